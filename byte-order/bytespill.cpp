@@ -1,0 +1,24 @@
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+int main()
+{
+	const std::uint32_t value = 0x1234ABCD;
+	// A copy of the storage, lowest address first: the machine's byte order.
+	const auto bytes = std::bit_cast<std::array<unsigned char, sizeof value>>(value);
+
+	for (const unsigned char byte : bytes)
+		std::printf("%x ", unsigned{byte});
+
+	// The pieces are not checked one by one: a stream error sticks, so one
+	// look after the flush tells whether all of the text was delivered.
+	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+		std::fprintf(stderr, "bytespill: write error: %s\n", std::strerror(errno));
+		return 1;
+	}
+	return 0;
+}

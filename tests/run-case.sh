@@ -1,0 +1,134 @@
+#!/bin/sh
+# Runs one program once, started the way CASE says, and compares what it
+# did with what was expected, byte for byte.
+#
+#   run-case.sh CASE EXPECTED_STDOUT EXPECTED_STDERR EXPECTED_STATUS COMMAND...
+#
+# EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
+# behind the emulator that runs it when there is one. A case that cannot be
+# set up here exits 77, which the test runner counts as skipped.
+set -u
+
+case_name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
+shift 4
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+out=$work/stdout err=$work/stderr
+: >"$out"
+: >"$err"
+
+skip() {
+	echo "SKIP: $*"
+	exit 77
+}
+
+# Cases whose name ends in "+stderr-closed" start the program with no
+# standard error at all; it must still end with the expected status.
+stderr_closed=no
+case $case_name in
+*+stderr-closed) stderr_closed=yes ;;
+esac
+
+run() {
+	if [ "$stderr_closed" = yes ]; then
+		"$@" 2>&-
+	else
+		"$@" 2>"$err"
+	fi
+}
+
+case $case_name in
+piped)
+	# A pipe to a reader that keeps everything.
+	{ run "$@"; echo $? >"$work/status"; } | cat >"$out"
+	status=$(cat "$work/status")
+	;;
+terminal)
+	# A console: script(1) gives the program a pseudo-terminal, on which
+	# stdout and stderr meet.
+	command -v script >/dev/null || skip "no script(1) here"
+	command=
+	for word in "$@"; do
+		command="$command '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
+	done
+	script -qec "$command" /dev/null </dev/null >"$out"; status=$?
+	;;
+to-file) run "$@" >"$out"; status=$? ;;
+many-arguments)
+	i=0
+	while [ $i -lt 1000 ]; do
+		set -- "$@" "argument-$i"
+		i=$((i + 1))
+	done
+	run "$@" >"$out"; status=$?
+	;;
+help-argument) run "$@" --help >"$out"; status=$? ;;
+dash-argument) run "$@" - >"$out"; status=$? ;;
+empty-argument) run "$@" '' >"$out"; status=$? ;;
+non-utf8-argument) run "$@" "$(printf '\377\376\200')" "$(printf 'caf\351')" >"$out"; status=$? ;;
+empty-environment) run env -i "$@" >"$out"; status=$? ;;
+large-environment)
+	# 4000 variables of 64 bytes: a quarter of a megabyte of environment.
+	value=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
+	status=$(
+		i=0
+		while [ $i -lt 4000 ]; do
+			export "SPILL_TEST_$i=$value"
+			i=$((i + 1))
+		done
+		run "$@" >"$out"
+		echo $?
+	)
+	;;
+stdin-closed) run "$@" <&- >"$out"; status=$? ;;
+stdin-null) run "$@" </dev/null >"$out"; status=$? ;;
+stdin-stream)
+	{ yes 'a line of input that nobody reads'; } 2>/dev/null |
+		{ run "$@" >"$out"; echo $? >"$work/status"; }
+	status=$(cat "$work/status")
+	;;
+stdout-full*)
+	[ -c /dev/full ] || skip "no /dev/full here"
+	run "$@" >/dev/full; status=$?
+	;;
+stdout-closed*) run "$@" >&-; status=$? ;;
+stdout-read-only*)
+	: >"$work/read-only"
+	run "$@" 1<"$work/read-only"; status=$?
+	;;
+stdout-broken-pipe*)
+	# The reader is gone before the program starts, and SIGPIPE is ignored,
+	# so the write fails with EPIPE instead of ending the process. The
+	# FIFO orders the two sides of the pipe.
+	command -v mkfifo >/dev/null || skip "no mkfifo here"
+	mkfifo "$work/reader-gone" || skip "cannot make a FIFO here"
+	trap '' PIPE
+	{ read -r _ <"$work/reader-gone"; run "$@"; echo $? >"$work/status"; } |
+		{ exec 0<&-; echo >"$work/reader-gone"; }
+	status=$(cat "$work/status")
+	;;
+*)
+	echo "unknown case: $case_name" >&2
+	exit 2
+	;;
+esac
+
+failed=no
+compare() { # what, expected file, actual file
+	if ! cmp -s "$2" "$3"; then
+		failed=yes
+		echo "$1 differs; expected:"
+		od -An -c "$2"
+		echo "got:"
+		od -An -c "$3"
+	fi
+}
+compare stdout "$expected_stdout" "$out"
+[ "$stderr_closed" = yes ] || compare stderr "$expected_stderr" "$err"
+if [ "$status" != "$expected_status" ]; then
+	failed=yes
+	echo "exit status differs; expected $expected_status, got $status"
+fi
+[ $failed = no ] || exit 1
+echo "ok: $case_name"
