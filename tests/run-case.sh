@@ -6,7 +6,8 @@
 #
 # EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
 # behind the emulator that runs it when there is one. A case that cannot be
-# set up here exits 77, which the test runner counts as skipped.
+# set up here, or that SKIP_REASON names a reason to pass over, exits 77,
+# which the test runner counts as skipped.
 set -u
 
 case_name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
@@ -17,11 +18,16 @@ trap 'rm -rf "$work"' EXIT
 out=$work/stdout err=$work/stderr
 : >"$out"
 : >"$err"
+# A launcher in front of the program (valgrind, say) writes its own messages
+# to descriptor 9, apart from the program's stdout and stderr.
+exec 9>"$work/launcher"
 
 skip() {
 	echo "SKIP: $*"
 	exit 77
 }
+
+[ -z "${SKIP_REASON-}" ] || skip "$SKIP_REASON"
 
 # Cases whose name ends in "+stderr-closed" start the program with no
 # standard error at all; it must still end with the expected status.
@@ -129,6 +135,11 @@ compare stdout "$expected_stdout" "$out"
 if [ "$status" != "$expected_status" ]; then
 	failed=yes
 	echo "exit status differs; expected $expected_status, got $status"
+fi
+if [ -s "$work/launcher" ]; then
+	failed=yes
+	echo "the launcher reported:"
+	cat "$work/launcher"
 fi
 [ $failed = no ] || exit 1
 echo "ok: $case_name"
