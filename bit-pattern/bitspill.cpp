@@ -13,8 +13,9 @@ int main()
 	const float value = 1024.0F;
 	const auto word = std::bit_cast<std::uint32_t>(value);
 
-	for (int bit = 0; bit < std::numeric_limits<std::uint32_t>::digits; ++bit)
+	for (int bit = 0; bit < std::numeric_limits<std::uint32_t>::digits; ++bit) {
 		std::printf((word & (std::uint32_t{1} << bit)) != 0 ? "1" : "0");
+	}
 
 	// The pieces are not checked one by one: a stream error sticks, so one
 	// look after the flush tells whether all of the text was delivered.

@@ -11,8 +11,9 @@ int main()
 	// A copy of the storage, lowest address first: the machine's byte order.
 	const auto bytes = std::bit_cast<std::array<unsigned char, sizeof value>>(value);
 
-	for (const unsigned char byte : bytes)
+	for (const unsigned char byte : bytes) {
 		std::printf("%x ", unsigned{byte});
+	}
 
 	// The pieces are not checked one by one: a stream error sticks, so one
 	// look after the flush tells whether all of the text was delivered.
