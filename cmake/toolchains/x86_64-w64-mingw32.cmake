@@ -2,12 +2,9 @@
 # under Debian's wine64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CROSS_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_CXX_COMPILER ${CROSS_TRIPLE}-g++-posix)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 # The C and C++ runtimes go into each .exe, so that it needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
