@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -16,8 +17,11 @@ int main()
 	}
 
 	// The pieces are not checked one by one: a stream error sticks, so one
-	// look after the flush tells whether all of the text was delivered.
-	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+	// look at the end tells whether all of the text was delivered. Each
+	// check catches what the others miss: the flush a failed last write, the
+	// error indicator a failed earlier write on an unbuffered stream, and the
+	// close an error that the file system reports only then.
+	if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
 		std::fprintf(stderr, "bytespill: write error: %s\n", std::strerror(errno));
 		return 1;
 	}
