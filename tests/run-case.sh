@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one program once, started the way CASE says, and compares what it
 # did with what was expected, byte for byte.
 #
@@ -6,8 +7,10 @@
 #
 # EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
 # behind the emulator that runs it when there is one. A case that cannot be
-# set up here, or that SKIP_REASON names a reason to pass over, exits 77,
-# which the test runner counts as skipped.
+# set up here, or that SPILL_SKIP_REASON names a reason to pass over, exits
+# 77, which the test runner counts as skipped. SPILL_TERMINAL=console says
+# that COMMAND starts the program on a Windows console of its own and writes
+# out what the console shows.
 set -u
 
 case_name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
@@ -27,7 +30,7 @@ skip() {
 	exit 77
 }
 
-[ -z "${SKIP_REASON-}" ] || skip "$SKIP_REASON"
+[ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
 
 # Cases whose name ends in "+stderr-closed" start the program with no
 # standard error at all; it must still end with the expected status.
@@ -51,14 +54,21 @@ piped)
 	status=$(cat "$work/status")
 	;;
 terminal)
-	# A console: script(1) gives the program a pseudo-terminal, on which
-	# stdout and stderr meet.
-	command -v script >/dev/null || skip "no script(1) here"
-	command=
-	for word in "$@"; do
-		command="$command '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
-	done
-	script -qec "$command" /dev/null </dev/null >"$out"; status=$?
+	if [ "${SPILL_TERMINAL-}" = console ]; then
+		run "$@" >"$out"; status=$?
+	else
+		# A console: script(1) gives the program a pseudo-terminal, on
+		# which stdout and stderr meet. It runs its command through
+		# $SHELL, whatever that is.
+		command -v script >/dev/null || skip "no script(1) here"
+		SHELL=/bin/sh script -qec true /dev/null </dev/null >/dev/null 2>&1 ||
+			skip "no pseudo-terminal can be made here"
+		command=
+		for word in "$@"; do
+			command="$command '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
+		done
+		SHELL=/bin/sh script -qec "$command" /dev/null </dev/null >"$out"; status=$?
+	fi
 	;;
 to-file) run "$@" >"$out"; status=$? ;;
 many-arguments)
@@ -99,6 +109,12 @@ stdout-full*)
 	run "$@" >/dev/full; status=$?
 	;;
 stdout-closed*) run "$@" >&-; status=$? ;;
+stdout-close-fails*)
+	# The helper in front of the program makes close(1) fail; where it
+	# cannot, it exits 77 with its reason on stdout.
+	run "$@" >"$out"; status=$?
+	[ "$status" != 77 ] || skip "$(cat "$out")"
+	;;
 stdout-read-only*)
 	: >"$work/read-only"
 	run "$@" 1<"$work/read-only"; status=$?
