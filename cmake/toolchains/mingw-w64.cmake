@@ -21,7 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The C and C++ runtimes go into each .exe, so that it needs no DLL beside it.
+# MinGW's runtime libraries (libgcc, libstdc++, winpthread) go into each .exe,
+# so that it needs no DLL beside it but Windows' own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Debian puts Wine's programs outside PATH. The prefix lives in the build tree;
