@@ -29,6 +29,10 @@ skip() {
 	echo "SKIP: $*"
 	exit 77
 }
+fifo() { # path
+	command -v mkfifo >/dev/null || skip "no mkfifo here"
+	mkfifo "$1" || skip "cannot make a FIFO here"
+}
 
 [ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
 
@@ -49,9 +53,14 @@ run() {
 
 case $case_name in
 piped)
-	# A pipe to a reader that keeps everything.
-	{ run "$@"; echo $? >"$work/status"; } | cat >"$out"
-	status=$(cat "$work/status")
+	# A pipe to a reader that keeps everything. The reader is waited for by
+	# its own process ID, so its file is whole before it is compared,
+	# however the shell waits for the members of a pipeline.
+	fifo "$work/pipe"
+	cat "$work/pipe" >"$out" &
+	reader=$!
+	run "$@" >"$work/pipe"; status=$?
+	wait "$reader"
 	;;
 terminal)
 	if [ "${SPILL_TERMINAL-}" = console ]; then
@@ -120,15 +129,19 @@ stdout-read-only*)
 	run "$@" 1<"$work/read-only"; status=$?
 	;;
 stdout-broken-pipe*)
-	# The reader is gone before the program starts, and SIGPIPE is ignored,
-	# so the write fails with EPIPE instead of ending the process. The
-	# FIFO orders the two sides of the pipe.
-	command -v mkfifo >/dev/null || skip "no mkfifo here"
-	mkfifo "$work/reader-gone" || skip "cannot make a FIFO here"
+	# A pipe that no process can read from by the time the program starts,
+	# and SIGPIPE ignored, so the write fails with EPIPE instead of ending
+	# the process. This shell opens the FIFO for reading and writing (so
+	# that the open for writing alone does not wait for a reader), then for
+	# writing alone, and closes the first before it starts anything: no
+	# other process ever holds a read end, whatever the scheduling. (With
+	# "A | B", the shell that builds the pipeline still holds the read end
+	# for a moment after B has closed its own.)
+	fifo "$work/pipe"
+	exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
 	trap '' PIPE
-	{ read -r _ <"$work/reader-gone"; run "$@"; echo $? >"$work/status"; } |
-		{ exec 0<&-; echo >"$work/reader-gone"; }
-	status=$(cat "$work/status")
+	run "$@" >&4 4>&-; status=$?
+	exec 4>&-
 	;;
 *)
 	echo "unknown case: $case_name" >&2

@@ -25,9 +25,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # so that it needs no DLL beside it but Windows' own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Debian puts Wine's programs outside PATH. The prefix lives in the build tree;
-# the tests make it before their first case and remove it after their last.
+# Debian puts Wine's programs outside PATH. The prefix and a runtime folder
+# (newer Wine complains on stderr without one) live in the build tree; the
+# tests make them before their first case and remove them after their last.
 set(WINE_PROGRAMS /usr/lib/wine)
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(WINE_RUNTIME_DIR ${CMAKE_BINARY_DIR}/wine-runtime)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${WINE_PREFIX} WINEDEBUG=-all ${WINE_PROGRAMS}/${SPILL_CROSS_EMULATOR})
+    env WINEPREFIX=${WINE_PREFIX} XDG_RUNTIME_DIR=${WINE_RUNTIME_DIR} WINEDEBUG=-all
+    ${WINE_PROGRAMS}/${SPILL_CROSS_EMULATOR})
