@@ -1,3 +1,4 @@
+#!/bin/bash
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that work in a fresh Debian root, as root:
 #   fresh_root DIR SUITE [PACKAGE,...]

@@ -138,6 +138,7 @@ stdout-broken-pipe*)
 	# "A | B", the shell that builds the pipeline still holds the read end
 	# for a moment after B has closed its own.)
 	fifo "$work/pipe"
+	# shellcheck disable=SC2094 # the one FIFO is opened both ways on purpose
 	exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
 	trap '' PIPE
 	run "$@" >&4 4>&-; status=$?
