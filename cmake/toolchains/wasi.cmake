@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # WebAssembly modules for WASI, the WebAssembly System Interface, through
 # Debian's Clang 19 and wasi-libc, with the programs run under a WASI runtime.
-# WASI is an operating system of its own to CMake (static libraries only). The preset names the target in two cache variables:
+# WASI is an operating system of its own to CMake (static libraries only).
+# The preset names the target in two cache variables:
 #   SPILL_CROSS_TRIPLE    wasm32-wasi
 #   SPILL_CROSS_EMULATOR  the runtime that runs a module: wasmedge
 # Try-compiles read this file again, so they are handed both.
