@@ -23,9 +23,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # A dynamic program needs the target's loader and C library from there too; a
-# static one needs nothing but the emulator.
+# static one needs nothing but the emulator. -L only puts /usr/TRIPLE in front
+# of the paths the loader opens: on a machine that also has the target's
+# multiarch C library (libc6:ARCH, for foreign packages), the loader's cache
+# and its multiarch folders lead it to that library, a build of its own that
+# the cross loader cannot run with. LD_LIBRARY_PATH comes before both, so the
+# cross package's loader always finds the cross package's libraries.
 if(SPILL_STATIC)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SPILL_CROSS_EMULATOR})
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SPILL_CROSS_EMULATOR} -L /usr/${SPILL_CROSS_TRIPLE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SPILL_CROSS_EMULATOR} -L /usr/${SPILL_CROSS_TRIPLE}
+      -E LD_LIBRARY_PATH=/usr/${SPILL_CROSS_TRIPLE}/lib)
 endif()
