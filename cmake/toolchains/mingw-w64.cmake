@@ -1,25 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Windows console programs, through Debian's MinGW-w64 cross compilers
 # (g++-mingw-w64-*-posix), with the programs run under Wine. The preset names
-# the target in two cache variables:
-#   SPILL_CROSS_TRIPLE    x86_64-w64-mingw32 or i686-w64-mingw32
-#   SPILL_CROSS_EMULATOR  Wine's loader for it: wine64, or wine for 32 bits.
-#                         Without wine32, wine64 "runs" a 32-bit program with
-#                         status 0 and no output; the 32-bit loader is then
-#                         missing, which fails loudly.
-# Try-compiles read this file again, so they are handed both.
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPILL_CROSS_TRIPLE SPILL_CROSS_EMULATOR)
-if(NOT SPILL_CROSS_TRIPLE OR NOT SPILL_CROSS_EMULATOR)
-  message(FATAL_ERROR "Set SPILL_CROSS_TRIPLE and SPILL_CROSS_EMULATOR, as the presets do.")
-endif()
+# the triple, x86_64-w64-mingw32 or i686-w64-mingw32, and Wine's loader for
+# it: wine64, or wine for 32 bits. Without wine32, wine64 "runs" a 32-bit
+# program with status 0 and no output; the 32-bit loader is then missing,
+# which fails loudly.
+include(${CMAKE_CURRENT_LIST_DIR}/cross-target.cmake)
 
 set(CMAKE_SYSTEM_NAME Windows)
-string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${SPILL_CROSS_TRIPLE})
 set(CMAKE_CXX_COMPILER ${SPILL_CROSS_TRIPLE}-g++-posix)
 set(CMAKE_FIND_ROOT_PATH /usr/${SPILL_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # MinGW's runtime libraries (libgcc, libstdc++, winpthread) go into each .exe,
 # so that it needs no DLL beside it but Windows' own.

@@ -2,30 +2,21 @@
 # WebAssembly modules for WASI, the WebAssembly System Interface, through
 # Debian's Clang 19 and wasi-libc, with the programs run under a WASI runtime.
 # WASI is an operating system of its own to CMake (static libraries only).
-# The preset names the target in two cache variables:
-#   SPILL_CROSS_TRIPLE    wasm32-wasi
-#   SPILL_CROSS_EMULATOR  the runtime that runs a module: wasmedge
-# Try-compiles read this file again, so they are handed both.
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPILL_CROSS_TRIPLE SPILL_CROSS_EMULATOR)
-if(NOT SPILL_CROSS_TRIPLE OR NOT SPILL_CROSS_EMULATOR)
-  message(FATAL_ERROR "Set SPILL_CROSS_TRIPLE and SPILL_CROSS_EMULATOR, as the presets do.")
-endif()
+# The preset names the triple, wasm32-wasi, and the runtime that runs a
+# module: wasmedge.
+include(${CMAKE_CURRENT_LIST_DIR}/cross-target.cmake)
 
 set(CMAKE_SYSTEM_NAME WASI)
-string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR ${SPILL_CROSS_TRIPLE})
 set(CMAKE_CXX_COMPILER clang++-19)
 set(CMAKE_CXX_COMPILER_TARGET ${SPILL_CROSS_TRIPLE})
 
 # Debian's wasi-libc, libc++ and compiler-rt for the target lie in the
 # multiarch folders under /usr (include/wasm32-wasi, lib/wasm32-wasi), which
-# makes /usr the sysroot. Programs come from the build machine.
+# makes /usr the sysroot.
 set(CMAKE_SYSROOT /usr)
 # A module is named .wasm, as runtimes and users expect; CMake's WASI
 # platform names no suffix of its own and clears the generic variable.
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # binutils' strip does not know WebAssembly; wabt's wasm-strip drops the
 # custom sections (wasi-libc's debug information, the names), which shrinks
