@@ -1,0 +1,120 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# Sourced first by every program in scripts/, checks/ and bench/: strict
+# mode, the usage, the way out, and the paths and facts that several of
+# them share. Sourcing it does nothing else.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# What one script leaves in build/ for another.
+chroots_dir=$top/build/chroots         # build chroots and roots, kept a day
+debian_builds_dir=$top/build/debian    # checks/debian-package's builds
+release_dir=$top/build/release         # scripts/release's files
+release_builds_dir=$top/build/release-build
+
+# Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck].
+debian_build_dir() { # out, target
+	local suite arch tests
+	IFS=: read -r suite arch tests <<<"$2"
+	echo "$1/$suite-$arch${tests:+-$tests}"
+}
+# It marks OUT with the commit once every build there has passed; such
+# builds of the last commit serve again.
+mark_passed() { echo "$2" >"$1/passed-commit"; }
+passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" rev-parse HEAD)" ]]; }
+
+fail() {
+	echo "FAIL: ${0##*/}: $*" >&2
+	exit 1
+}
+
+# The usage is the comment at the top of the script, after the license.
+usage() { sed -n '3,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
+
+known_options=()
+# Answers -h and --help with the usage, and an option that the script does
+# not name in its known_options with the usage on stderr and status 2.
+# Arguments after "--" are not options.
+check_options() {
+	local argument known
+	for argument; do
+		case $argument in
+		--) return 0 ;;
+		-h | --help)
+			usage
+			exit 0
+			;;
+		-*)
+			for known in "${known_options[@]}"; do
+				[[ $argument != "$known" ]] || continue 2
+			done
+			echo "${0##*/}: unknown option $argument" >&2
+			usage >&2
+			exit 2
+			;;
+		esac
+	done
+}
+
+# Commands run when the script exits, last added first.
+exit_commands=()
+at_exit() { # command and its arguments
+	local command
+	printf -v command '%q ' "$@"
+	exit_commands=("$command" "${exit_commands[@]}")
+	trap run_exit_commands EXIT
+}
+run_exit_commands() {
+	local command
+	for command in "${exit_commands[@]}"; do eval "$command" || true; done
+}
+
+# A scratch folder, $scratch, removed on exit.
+make_scratch() {
+	scratch=$(mktemp -d)
+	at_exit rm -rf --one-file-system "$scratch"
+}
+
+# A clone of the last commit: what a build from a fresh checkout sees.
+clone_into() { git -C "$top" clone -q "$top" "$1"; }
+
+project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
+package_version() { dpkg-parsechangelog -l "$top/debian/changelog" -S Version; }
+# The Debian release that the released packages are built for.
+release_suite() { dpkg-parsechangelog -l "$top/debian/changelog" -S Distribution; }
+
+# What PROGRAM prints on a machine of BYTE_ORDER (little-endian or
+# big-endian), from the one list of the texts.
+program_text() {
+	sed -n "s/^$1 \+$2 \+\"\(.*\)\"\$/\1/p" "$top/tests/texts"
+}
+
+this_suite() { (. /etc/os-release && echo "$VERSION_CODENAME"); }
+
+# The Debian mirror this machine's apt installs its own release from: the
+# first source, deb822 (.sources) or one-line (.list), of type deb whose
+# suites hold this machine's codename. Builds and roots of every release
+# read their packages from there.
+debian_mirror() {
+	local file sources=() mirror
+	for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+		[[ ! -f $file ]] || sources+=("$file")
+	done
+	((${#sources[@]})) || fail "apt has no sources"
+	mirror=$(awk -v suite="$(this_suite)" '
+		FNR == 1 { uris = ""; suites = ""; types = "" }
+		FILENAME ~ /\.sources$/ {
+			if ($0 ~ /^[ \t]*$/) { uris = ""; suites = ""; types = ""; next }
+			if ($1 == "URIs:") uris = $2
+			else if ($1 == "Suites:") suites = " " substr($0, index($0, $2)) " "
+			else if ($1 == "Types:") types = " " substr($0, index($0, $2)) " "
+			if (uris != "" && index(suites, " " suite " ") && index(types, " deb ")) { print uris; exit }
+			next
+		}
+		$1 == "deb" {
+			sub(/\[[^]]*\]/, "")
+			if ($3 == suite) { print $2; exit }
+		}' "${sources[@]}")
+	[[ -n $mirror ]] || fail "no source in apt's lists names $(this_suite)"
+	echo "${mirror%/}"
+}

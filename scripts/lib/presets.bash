@@ -1,0 +1,56 @@
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+# Sourced after common.bash: the presets of CMakePresets.json, read here
+# alone, so that a new preset is known to every script at once.
+#   workflow_presets        every workflow preset
+#   target_presets          default, for this machine, and every cross preset
+#   preset_triple[NAME]     a target preset's GNU triple
+#   preset_emulator[NAME]   what runs a cross preset's programs here
+#                           (qemu-aarch64, wine64, wasmedge, ...)
+#   newer_debian[NAME]      the Debian release that a preset's toolchain
+#                           needs, where this machine's is older; a preset
+#                           names it as "vendor": {"spill": {"debian": 13}}
+#   debian_arch PRESET      the preset's Debian architecture
+#   find_arch_presets       fills arch_preset[ARCH]
+# and the lists of presets and architectures that several steps use.
+command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
+
+# Debian 12's release architectures, for which the package is released.
+release_architectures=(amd64 arm64 armel armhf i386 mips64el mipsel ppc64el s390x)
+# CI's release archives: this machine's, a big-endian one and Windows'.
+ci_release_presets=(default s390x mingw64)
+# Linux cross presets built beside their targets' multiarch C libraries.
+multiarch_presets=(ppc64el aarch64)
+
+declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=()
+target_presets=(default)
+# On other systems (Ubuntu, Debian's testing) the packages tell.
+this_debian=$(. /etc/os-release && [[ $ID == debian && ${VERSION_ID-} =~ ^[0-9]+$ ]] && echo "$VERSION_ID") || this_debian=0
+mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
+while read -r name triple emulator debian; do
+	target_presets+=("$name")
+	preset_triple[$name]=$triple
+	preset_emulator[$name]=$emulator
+	((this_debian == 0 || debian <= this_debian)) || newer_debian[$name]=$debian
+done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE? != null)
+	| [.name, .cacheVariables.SPILL_CROSS_TRIPLE, .cacheVariables.SPILL_CROSS_EMULATOR,
+	   (.vendor.spill.debian? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
+((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
+
+debian_arch() {
+	[[ ${preset_triple[$1]-} == *-linux-* ]] || fail "$1 is not a Linux target preset"
+	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null
+}
+
+# arch_preset[ARCH]: the preset that builds for each Debian architecture
+# that a Linux target preset has; every release architecture has one.
+find_arch_presets() {
+	declare -gA arch_preset=()
+	local preset arch
+	for preset in "${target_presets[@]}"; do
+		[[ ${preset_triple[$preset]} != *-linux-* ]] || arch_preset[$(debian_arch "$preset")]=$preset
+	done
+	for arch in "${release_architectures[@]}"; do
+		[[ -v arch_preset[$arch] ]] || fail "no preset builds for $arch"
+	done
+}
