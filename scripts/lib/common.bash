@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # names for the scripts that source this
 # Sourced first by every program in scripts/, checks/ and bench/: strict
 # mode, the usage, the way out, and the paths and facts that several of
 # them share. Sourcing it does nothing else.
@@ -29,7 +30,7 @@ fail() {
 }
 
 # The usage is the comment at the top of the script, after the license.
-usage() { sed -n '3,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
+usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
 
 known_options=()
 # Answers -h and --help with the usage, and an option that the script does

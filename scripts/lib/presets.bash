@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced after common.bash: the presets of CMakePresets.json, read here
+# shellcheck disable=SC2034,SC2154 # names for the scripts that source this; top from common.bash
+# Sourced, after common.bash: the presets of CMakePresets.json, read here
 # alone, so that a new preset is known to every script at once.
 #   workflow_presets        every workflow preset
 #   target_presets          default, for this machine, and every cross preset

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # chroots_dir from common.bash, sourced first
 # Sourced after common.bash by the scripts that work in Debian roots, as
 # root. The two kinds of root, each made in one place:
 #   build_chroot SUITE
@@ -19,6 +20,9 @@
 # when the script exits.
 #   in_root DIR COMMAND...
 # runs a command there as a login would: a clean environment, in /root.
+#   in_clone DIR COMMAND...
+# says what it runs, and runs it so in the clone of the last commit that
+# clone_into made in DIR/root/spill.
 # A build chroot holds its suite's main component alone, from the mirror
 # this machine's apt uses: an update in the security suite can reach some
 # architectures of a mirror later than others, and a cross build must
@@ -65,4 +69,11 @@ in_root() {
 	shift
 	chroot "$dir" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		DEBIAN_FRONTEND=noninteractive sh -c 'cd && exec "$@"' sh "$@"
+}
+
+in_clone() {
+	local dir=$1
+	shift
+	echo "== in the root: $*"
+	in_root "$dir" sh -c 'cd spill && exec "$@"' sh "$@"
 }
