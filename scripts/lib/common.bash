@@ -92,30 +92,14 @@ program_text() {
 
 this_suite() { (. /etc/os-release && echo "$VERSION_CODENAME"); }
 
-# The Debian mirror this machine's apt installs its own release from: the
-# first source, deb822 (.sources) or one-line (.list), of type deb whose
-# suites hold this machine's codename. Builds and roots of every release
-# read their packages from there.
+# The Debian mirror this machine's apt installs its own release from, as
+# apt reads its sources. Builds and roots of every release read their
+# packages from there.
 debian_mirror() {
-	local file sources=() mirror
-	for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-		[[ ! -f $file ]] || sources+=("$file")
-	done
-	((${#sources[@]})) || fail "apt has no sources"
-	mirror=$(awk -v suite="$(this_suite)" '
-		FNR == 1 { uris = ""; suites = ""; types = "" }
-		FILENAME ~ /\.sources$/ {
-			if ($0 ~ /^[ \t]*$/) { uris = ""; suites = ""; types = ""; next }
-			if ($1 == "URIs:") uris = $2
-			else if ($1 == "Suites:") suites = " " substr($0, index($0, $2)) " "
-			else if ($1 == "Types:") types = " " substr($0, index($0, $2)) " "
-			if (uris != "" && index(suites, " " suite " ") && index(types, " deb ")) { print uris; exit }
-			next
-		}
-		$1 == "deb" {
-			sub(/\[[^]]*\]/, "")
-			if ($3 == suite) { print $2; exit }
-		}' "${sources[@]}")
+	local mirror
+	# shellcheck disable=SC2016 # the format is apt's own
+	mirror=$(apt-get indextargets --no-release-info --format '$(REPO_URI)' \
+		"Release: $(this_suite)" "Target-Of: deb" "Identifier: Packages" | head -n 1)
 	[[ -n $mirror ]] || fail "no source in apt's lists names $(this_suite)"
 	echo "${mirror%/}"
 }

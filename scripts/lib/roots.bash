@@ -56,7 +56,7 @@ fresh_root() {
 	shift 4
 	at_exit rm -rf --one-file-system "$dir"
 	mmdebstrap --quiet --variant=apt --include="$include" ${architectures:+"--architectures=$architectures"} \
-		"$suite" "$dir" "$@" </dev/null
+		--skip=cleanup/apt/lists "$suite" "$dir" "$@" </dev/null
 	mount --bind /dev "$dir/dev"
 	mount --bind /dev/pts "$dir/dev/pts"
 	mount -t proc proc "$dir/proc"
