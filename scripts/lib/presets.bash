@@ -11,7 +11,7 @@
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
-#   debian_arch PRESET      the preset's Debian architecture
+#   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
 # and the lists of presets and architectures that several steps use.
 command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
@@ -40,7 +40,8 @@ done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE?
 
 debian_arch() {
 	[[ ${preset_triple[$1]-} == *-linux-* ]] || fail "$1 is not a Linux target preset"
-	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null
+	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null ||
+		fail "dpkg-architecture (dpkg-dev) cannot name the architecture of ${preset_triple[$1]}"
 }
 
 # arch_preset[ARCH]: the preset that builds for each Debian architecture
