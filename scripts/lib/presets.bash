@@ -50,7 +50,9 @@ find_arch_presets() {
 	declare -gA arch_preset=()
 	local preset arch
 	for preset in "${target_presets[@]}"; do
-		[[ ${preset_triple[$preset]} != *-linux-* ]] || arch_preset[$(debian_arch "$preset")]=$preset
+		[[ ${preset_triple[$preset]} == *-linux-* ]] || continue
+		arch=$(debian_arch "$preset")
+		arch_preset[$arch]=$preset
 	done
 	for arch in "${release_architectures[@]}"; do
 		[[ -v arch_preset[$arch] ]] || fail "no preset builds for $arch"
