@@ -5,6 +5,7 @@
 # mode, the usage, the way out, and the paths and facts that several of
 # them share. Sourcing it does nothing else.
 set -euo pipefail
+shopt -s inherit_errexit
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What one script leaves in build/ for another.
@@ -81,6 +82,8 @@ clone_into() { git -C "$top" clone -q "$top" "$1"; }
 
 project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
 package_version() { dpkg-parsechangelog -l "$top/debian/changelog" -S Version; }
+# Debian 13, the current stable release.
+debian13=trixie
 # The Debian release that the released packages are built for.
 release_suite() { dpkg-parsechangelog -l "$top/debian/changelog" -S Distribution; }
 

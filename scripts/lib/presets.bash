@@ -16,8 +16,11 @@
 # and the lists of presets and architectures that several steps use.
 command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
 
-# Debian 12's release architectures, for which the package is released.
+# The architectures that the package is released for: Debian 12's release
+# architectures, built for Debian 12, and riscv64, new in Debian 13 and
+# built for that.
 release_architectures=(amd64 arm64 armel armhf i386 mips64el mipsel ppc64el s390x)
+debian13_architectures=(riscv64)
 # CI's release archives: this machine's, a big-endian one and Windows'.
 ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
@@ -54,7 +57,12 @@ find_arch_presets() {
 		arch=$(debian_arch "$preset")
 		arch_preset[$arch]=$preset
 	done
-	for arch in "${release_architectures[@]}"; do
+	for arch in "${release_architectures[@]}" "${debian13_architectures[@]}"; do
 		[[ -v arch_preset[$arch] ]] || fail "no preset builds for $arch"
 	done
+}
+
+# The released packages' builds, SUITE:ARCH, a line each.
+release_targets() {
+	printf '%s\n' "${release_architectures[@]/#/$(release_suite):}" "${debian13_architectures[@]/#/$debian13:}"
 }

@@ -2,15 +2,24 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # chroots_dir from common.bash, sourced first
 # Sourced after common.bash by the scripts that work in Debian roots, as
-# root. The two kinds of root, each made in one place:
+# root. The two kinds of root, each made in one place: those kept for a day
+# in build/chroots/, which the builds of a run share, and fresh ones.
 #   build_chroot SUITE
 # prints the path of a clean build chroot of SUITE for sbuild's unshare
-# mode, a tarball from `mmdebstrap --variant=buildd`, made first where there
-# is none yet or the one there is older than a day, so that the builds of a
-# run share one. It lies in build/chroots/SUITE.tar, uncompressed, since
-# every build unpacks it again; piuparts unpacks only gzip, so SUITE.tar.gz
-# beside it is a copy for that. Also gives root the subordinate IDs that
-# unshare mode maps the chroot's users to, where it has none.
+# mode, a tarball from `mmdebstrap --variant=buildd`, SUITE.tar,
+# uncompressed, since every build unpacks it again; piuparts unpacks only
+# gzip, so SUITE.tar.gz beside it is a copy for that. Also gives root the
+# subordinate IDs that unshare mode maps the chroot's users to, where it
+# has none.
+#   debian13_root
+# prints the path of a Debian 13 root that holds Debian 13's sbuild,
+# piuparts and autopkgtest, and subordinate IDs of its own.
+#   in_debian13_root OUT DIR COMMAND...
+# runs COMMAND there as root, in DIR, which lies in OUT, seen at /out, with
+# the chroots at /chroots, scripts/lib at /spill, a /tmp of its own and a
+# clean environment. bwrap enters it with pivot_root: in a chroot(2) the
+# kernel makes no user namespace, which sbuild's unshare mode needs, and
+# Debian 12's sbuild cannot cross-build in a Debian 13 chroot.
 #   fresh_root DIR SUITE PACKAGES ARCHITECTURES [SOURCE...]
 # makes DIR a new root of SUITE (apt, and the packages named, for the
 # architectures named, both comma-separated; "" for this machine's) with
@@ -28,27 +37,66 @@
 # architectures of a mirror later than others, and a cross build must
 # install the target's libc6 at the very version of the build machine's.
 
-build_chroot() {
-	local suite=$1 file tarball=$chroots_dir/$1.tar
-	for file in /etc/subuid /etc/subgid; do
-		grep -q '^root:' "$file" 2>/dev/null || echo "root:100000:65536" >>"$file"
-	done
+# Makes build/chroots/NAME with mmdebstrap where there is none yet or the
+# one there is older than a day, and prints its path: a tarball where NAME
+# ends in .tar, with a gzip copy beside it, else a folder.
+kept_root() { # name, suite, then mmdebstrap's options
+	local path=$chroots_dir/$1 suite=$2 new last=$chroots_dir/$1
+	shift 2
+	new=${path%.tar}.new${path#"${path%.tar}"}
+	[[ $path != *.tar ]] || last=$path.gz
 	mkdir -p "$chroots_dir"
 	(
 		flock 9
-		if [[ -z $(find "$tarball" -mmin -1440 2>/dev/null) ]]; then
-			echo "making the $suite build chroot" >&2
-			rm -f "$tarball" "$tarball.gz"
-			# Each build unpacks a copy and throws it away after, so dpkg
-			# need not sync every file it writes.
-			mmdebstrap --quiet --variant=buildd --dpkgopt=force-unsafe-io \
-				--aptopt='Acquire::Languages "none"' "$suite" "$tarball.new.tar" \
-				"deb $(debian_mirror) $suite main" </dev/null >&2
-			gzip -1 <"$tarball.new.tar" >"$tarball.gz"
-			mv "$tarball.new.tar" "$tarball"
+		if [[ ! -e $path || -z $(find "$last" -maxdepth 0 -mmin -1440 2>/dev/null) ]]; then
+			echo "making $path" >&2
+			rm -rf --one-file-system "$path" "$path.gz" "$new"
+			# Each user unpacks a copy or throws it away after, so dpkg need
+			# not sync every file it writes.
+			mmdebstrap --quiet --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
+				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main" </dev/null >&2
+			[[ $path != *.tar ]] || gzip -1 <"$new" >"$path.gz"
+			mv "$new" "$path"
 		fi
-	) 9>"$chroots_dir/$suite.lock"
-	echo "$tarball"
+	) 9>"$path.lock"
+	echo "$path"
+}
+
+build_chroot() {
+	local file options=(--variant=buildd)
+	for file in /etc/subuid /etc/subgid; do
+		grep -q '^root:' "$file" 2>/dev/null || echo "root:100000:65536" >>"$file"
+	done
+	# Unstable's Release file on a mirror that lags can be past the date it
+	# names as valid until; the option stays in the chroot for its apt.
+	[[ $1 != unstable ]] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+	kept_root "$1.tar" "$1" "${options[@]}"
+}
+
+debian13_root() {
+	# shellcheck disable=SC2016 # the hook's own $1, the root
+	kept_root "$debian13-sbuild" "$debian13" --variant=apt \
+		--include=sbuild,uidmap,mount,iproute2,piuparts,adequate,autopkgtest \
+		--customize-hook='for file in subuid subgid; do echo root:100000:65536 >"$1/etc/$file"; done' \
+		--customize-hook='mkdir "$1/chroots" "$1/out" "$1/spill"'
+}
+
+in_debian13_root() {
+	local out=$1 dir=$2 root tmp status=0
+	shift 2
+	root=$(debian13_root)
+	# sbuild unpacks its chroots there as a user of their own.
+	tmp=$(mktemp -d)
+	chmod 1777 "$tmp"
+	# --proc would break sbuild's own mount of /proc, and sbuild needs /sys
+	# to mount its own.
+	bwrap --bind "$root" / --bind /proc /proc --ro-bind /sys /sys --dev /dev \
+		--ro-bind /etc/resolv.conf /etc/resolv.conf --ro-bind /etc/hosts /etc/hosts \
+		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
+		--clearenv --setenv PATH /usr/sbin:/usr/bin:/sbin:/bin --setenv HOME /root --setenv TMPDIR /tmp \
+		--die-with-parent --chdir "/out/${dir#"$out"/}" "$@" || status=$?
+	rm -rf --one-file-system "$tmp"
+	return "$status"
 }
 
 fresh_root() {
