@@ -29,6 +29,14 @@ fail() {
 	echo "FAIL: ${0##*/}: $*" >&2
 	exit 1
 }
+# A check that goes on past a failure says what failed with bad;
+# checks_passed then fails if anything did.
+failures=0
+bad() {
+	echo "FAIL: $*"
+	failures=$((failures + 1))
+}
+checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 
 # The usage is the comment at the top of the script, after the license.
 usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
@@ -38,7 +46,7 @@ known_options=()
 # not name in its known_options with the usage on stderr and status 2.
 # Arguments after "--" are not options.
 check_options() {
-	local argument known
+	local argument
 	for argument; do
 		case $argument in
 		--) return 0 ;;
@@ -47,9 +55,7 @@ check_options() {
 			exit 0
 			;;
 		-*)
-			for known in "${known_options[@]}"; do
-				[[ $argument != "$known" ]] || continue 2
-			done
+			[[ " ${known_options[*]} " != *" $argument "* ]] || continue
 			echo "${0##*/}: unknown option $argument" >&2
 			usage >&2
 			exit 2

@@ -82,15 +82,14 @@ debian13_root() {
 }
 
 in_debian13_root() {
-	local out=$1 dir=$2 root tmp status=0
+	local out=$1 dir=$2 tmp status=0
 	shift 2
-	root=$(debian13_root)
 	# sbuild unpacks its chroots there as a user of their own.
 	tmp=$(mktemp -d)
 	chmod 1777 "$tmp"
 	# --proc would break sbuild's own mount of /proc, sbuild needs /sys to
 	# mount its own, and autopkgtest's unshare mode binds /dev/console.
-	bwrap --bind "$root" / --bind /proc /proc --ro-bind /sys /sys --dev /dev --dev-bind-try /dev/console /dev/console \
+	bwrap --bind "$(debian13_root)" / --bind /proc /proc --ro-bind /sys /sys --dev /dev --dev-bind-try /dev/console /dev/console \
 		--ro-bind /etc/resolv.conf /etc/resolv.conf --ro-bind /etc/hosts /etc/hosts \
 		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
 		--clearenv --setenv PATH /usr/sbin:/usr/bin:/sbin:/bin --setenv HOME /root --setenv TMPDIR /tmp \
