@@ -64,5 +64,5 @@ find_arch_presets() {
 
 # The released packages' builds, SUITE:ARCH, a line each.
 release_targets() {
-	printf '%s\n' "${release_architectures[@]/#/$(release_suite):}" "${debian13_architectures[@]/#/$debian13:}"
+	printf '%s\n' "${debian13_architectures[@]/#/$debian13:}" "${release_architectures[@]/#/$(release_suite):}"
 }
