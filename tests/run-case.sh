@@ -16,7 +16,9 @@ set -u
 case_name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
 shift 4
 
-work=$(mktemp -d) || exit 1
+# The case's files go in SPILL_WORK_ROOT, a folder of the build tree, where
+# it is given: a case that its time limit kills cannot remove them.
+work=$(mktemp -d "${SPILL_WORK_ROOT:-${TMPDIR:-/tmp}}/case.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 out=$work/stdout err=$work/stderr
 : >"$out"
@@ -112,6 +114,15 @@ stdin-stream)
 	{ yes 'a line of input that nobody reads'; } 2>/dev/null |
 		{ run "$@" >"$out"; echo $? >"$work/status"; }
 	status=$(cat "$work/status")
+	;;
+stdin-silent)
+	# A pipe that stays open and silent: this shell holds a write end until
+	# the program has ended, so a program that reads stdin waits there
+	# until the case's time limit fails it.
+	fifo "$work/pipe"
+	exec 3<>"$work/pipe"
+	run "$@" <"$work/pipe" >"$out" 3>&-; status=$?
+	exec 3>&-
 	;;
 stdout-full*)
 	[ -c /dev/full ] || skip "no /dev/full here"
