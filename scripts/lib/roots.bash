@@ -24,11 +24,11 @@
 # makes DIR a new root of SUITE (apt, and the packages named, for the
 # architectures named, both comma-separated; "" for this machine's) with
 # mmdebstrap, from the apt sources given ("deb URI SUITE main") or
-# mmdebstrap's own, binds this machine's /dev and /dev/pts (for
-# pseudo-terminals) and a /proc of its own into it, and undoes all that
-# when the script exits.
+# mmdebstrap's own, and removes it when the script exits.
 #   in_root DIR COMMAND...
-# runs a command there as a login would: a clean environment, in /root.
+# runs a command there as a login would: a clean environment, in /root,
+# with this machine's /dev and /dev/pts (for pseudo-terminals) and a /proc
+# of its own bound in for as long as the command runs.
 #   in_clone DIR COMMAND...
 # says what it runs, and runs it so in the clone of the last commit that
 # clone_into made in DIR/root/spill.
@@ -36,6 +36,21 @@
 # this machine's apt uses: an update in the security suite can reach some
 # architectures of a mirror later than others, and a cross build must
 # install the target's libc6 at the very version of the build machine's.
+# Whatever mounts in a root (mmdebstrap, in_root, a build's piuparts) runs
+# through privately.
+
+# Runs a command in a mount namespace of its own whose mounts are private
+# (where this machine's are shared, as systemd makes them, they would
+# otherwise reach it): all of them end with the command's last process.
+privately() { unshare --mount --propagation private "$@"; }
+# mmdebstrap in its unshare mode, which as root keeps root's own IDs: it
+# works in a mount and PID namespace of its own, so that whatever the
+# packages' scripts start ends with it, and lets go of /sys lazily. Its
+# root mode mounts a new sysfs in this machine's namespace and unmounts it
+# with a plain umount, which fails while anything still uses it (seen as
+# "target is busy" with three roots made at once on two busy cores) and
+# leaves it mounted for good.
+mmdebstrap_root() { privately mmdebstrap --mode=unshare --quiet "$@" </dev/null; }
 
 # Makes build/chroots/NAME with mmdebstrap where there is none yet or the
 # one there is older than a day, and prints its path: a tarball where NAME
@@ -53,8 +68,8 @@ kept_root() { # name, suite, then mmdebstrap's options
 			rm -rf --one-file-system "$path" "$path.gz" "$new"
 			# Each user unpacks a copy or throws it away after, so dpkg need
 			# not sync every file it writes.
-			mmdebstrap --quiet --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
-				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main" </dev/null >&2
+			mmdebstrap_root --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
+				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main" >&2
 			[[ $path != *.tar ]] || gzip -1 <"$new" >"$path.gz"
 			mv "$new" "$path"
 		fi
@@ -99,22 +114,20 @@ in_debian13_root() {
 }
 
 fresh_root() {
-	local dir=$1 suite=$2 include=$3 architectures=$4 mount
+	local dir=$1 suite=$2 include=$3 architectures=$4
 	shift 4
 	at_exit rm -rf --one-file-system "$dir"
-	mmdebstrap --quiet --variant=apt --include="$include" ${architectures:+"--architectures=$architectures"} \
-		--skip=cleanup/apt/lists "$suite" "$dir" "$@" </dev/null
-	mount --bind /dev "$dir/dev"
-	mount --bind /dev/pts "$dir/dev/pts"
-	mount -t proc proc "$dir/proc"
-	# Unmounted before the root is removed, the last first.
-	for mount in dev dev/pts proc; do at_exit umount "$dir/$mount"; done
+	mmdebstrap_root --variant=apt --include="$include" ${architectures:+"--architectures=$architectures"} \
+		--skip=cleanup/apt/lists "$suite" "$dir" "$@"
 }
 
 in_root() {
 	local dir=$1
 	shift
-	chroot "$dir" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+	# shellcheck disable=SC2016 # expanded by the shell in the namespace
+	privately sh -c 'mount --bind /dev "$0/dev" && mount --bind /dev/pts "$0/dev/pts" &&
+		mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' "$dir" \
+		env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		DEBIAN_FRONTEND=noninteractive sh -c 'cd && exec "$@"' sh "$@"
 }
 
