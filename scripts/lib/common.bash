@@ -41,6 +41,9 @@ checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 # The usage is the comment at the top of the script, after the license.
 usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
 
+# Whether WORD is one of the words after it; no word holds a space.
+in_list() { [[ " ${*:2} " == *" $1 "* ]]; } # word, list...
+
 known_options=()
 # Answers -h and --help with the usage, and an option that the script does
 # not name in its known_options with the usage on stderr and status 2.
@@ -55,7 +58,7 @@ check_options() {
 			exit 0
 			;;
 		-*)
-			[[ " ${known_options[*]} " != *" $argument "* ]] || continue
+			! in_list "$argument" "${known_options[@]}" || continue
 			echo "${0##*/}: unknown option $argument" >&2
 			usage >&2
 			exit 2
@@ -99,7 +102,9 @@ program_text() {
 	sed -n "s/^$1 \+$2 \+\"\(.*\)\"\$/\1/p" "$top/tests/texts"
 }
 
-this_suite() { (. /etc/os-release && echo "$VERSION_CODENAME"); }
+# A field of this machine's /etc/os-release: ID, VERSION_ID, ...
+os_release() { (. /etc/os-release && echo "${!1-}"); }
+this_suite() { os_release VERSION_CODENAME; }
 
 # The Debian mirror this machine's apt installs its own release from, as
 # apt reads its sources. Builds and roots of every release read their

@@ -11,6 +11,7 @@
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
+#   is_linux_preset PRESET  whether it builds for Linux
 #   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
 # and the lists of presets and architectures that several steps use.
@@ -29,7 +30,8 @@ multiarch_presets=(ppc64el aarch64)
 declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=()
 target_presets=(default)
 # On other systems (Ubuntu, Debian's testing) the packages tell.
-this_debian=$(. /etc/os-release && [[ $ID == debian && ${VERSION_ID-} =~ ^[0-9]+$ ]] && echo "$VERSION_ID") || this_debian=0
+this_debian=$(os_release VERSION_ID)
+[[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
 mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
 while read -r name triple emulator debian; do
 	target_presets+=("$name")
@@ -41,8 +43,11 @@ done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE?
 	   (.vendor.spill.debian? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
+# Whether a target preset builds for Linux: default or a Linux cross preset.
+is_linux_preset() { [[ ${preset_triple[$1]-} == *-linux-* ]]; }
+
 debian_arch() {
-	[[ ${preset_triple[$1]-} == *-linux-* ]] || fail "$1 is not a Linux target preset"
+	is_linux_preset "$1" || fail "$1 is not a Linux target preset"
 	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null ||
 		fail "dpkg-architecture (dpkg-dev) cannot name the architecture of ${preset_triple[$1]}"
 }
@@ -53,7 +58,7 @@ find_arch_presets() {
 	declare -gA arch_preset=()
 	local preset arch
 	for preset in "${target_presets[@]}"; do
-		[[ ${preset_triple[$preset]} == *-linux-* ]] || continue
+		is_linux_preset "$preset" || continue
 		arch=$(debian_arch "$preset")
 		arch_preset[$arch]=$preset
 	done
