@@ -45,26 +45,33 @@ usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
 in_list() { [[ " ${*:2} " == *" $1 "* ]]; } # word, list...
 
 known_options=()
-# Answers -h and --help with the usage, and an option that the script does
-# not name in its known_options with the usage on stderr and status 2.
-# Arguments after "--" are not options.
-check_options() {
-	local argument
+# Answers -h and --help with the usage; an option that the script does not
+# name in its known_options, or fewer operands than MIN or more than MAX,
+# with the usage on stderr and status 2. An operand is an argument that is
+# no option, as every one after "--" is; operands holds them.
+check_options() { # MIN, MAX ("" for any number), the script's arguments
+	local min=$1 max=$2 argument options=yes
+	shift 2
+	operands=()
 	for argument; do
-		case $argument in
-		--) return 0 ;;
-		-h | --help)
+		if [[ $options == no || $argument != -* ]]; then
+			operands+=("$argument")
+		elif [[ $argument == -- ]]; then
+			options=no
+		elif [[ $argument == -h || $argument == --help ]]; then
 			usage
 			exit 0
-			;;
-		-*)
-			! in_list "$argument" "${known_options[@]}" || continue
-			echo "${0##*/}: unknown option $argument" >&2
-			usage >&2
-			exit 2
-			;;
-		esac
+		else
+			in_list "$argument" "${known_options[@]}" || usage_error "unknown option $argument"
+		fi
 	done
+	((${#operands[@]} >= min && ${#operands[@]} <= ${max:-${#operands[@]}})) ||
+		usage_error "wrong number of operands: ${#operands[@]}"
+}
+usage_error() {
+	echo "${0##*/}: $*" >&2
+	usage >&2
+	exit 2
 }
 
 # Commands run when the script exits, last added first.
