@@ -14,6 +14,7 @@
 #   is_linux_preset PRESET  whether it builds for Linux
 #   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
+#   preset_faults           prints what is amiss in CMakePresets.json
 # and the lists of presets and architectures that several steps use.
 command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
 
@@ -53,13 +54,16 @@ debian_arch() {
 }
 
 # arch_preset[ARCH]: the preset that builds for each Debian architecture
-# that a Linux target preset has; every release architecture has one.
+# that a Linux target preset has; every release architecture has one, and
+# none has two.
 find_arch_presets() {
 	declare -gA arch_preset=()
 	local preset arch
 	for preset in "${target_presets[@]}"; do
 		is_linux_preset "$preset" || continue
 		arch=$(debian_arch "$preset")
+		[[ ! -v arch_preset[$arch] ]] ||
+			fail "CMakePresets.json: the presets ${arch_preset[$arch]} and $preset both build for $arch; one preset a Debian architecture makes its package and archive"
 		arch_preset[$arch]=$preset
 	done
 	for arch in "${release_architectures[@]}" "${debian13_architectures[@]}"; do
@@ -70,4 +74,21 @@ find_arch_presets() {
 # The released packages' builds, SUITE:ARCH, a line each.
 release_targets() {
 	printf '%s\n' "${debian13_architectures[@]/#/$debian13:}" "${release_architectures[@]/#/$(release_suite):}"
+}
+
+# A line for each configure preset without a build, a test or a workflow
+# preset of its name that starts from it, and for each that names a C++
+# compiler while a toolchain file, its own or one it inherits, sets the
+# compiler: the preset's choice would not hold.
+preset_faults() {
+	jq -r '.configurePresets as $configure
+		| def inherited(field): field // first((.inherits // empty) | (strings, (arrays | .[])) as $parent
+			| $configure[] | select(.name == $parent) | inherited(field));
+		. as $presets | $configure[] | select(.hidden != true) | .name as $name
+		| (("build", "test", "workflow")
+			| select(any($presets[. + "Presets"][]; .name == $name and (.configurePreset // .steps[0].name) == $name) | not)
+			| "CMakePresets.json: no \(.) preset \"\($name)\" for the configure preset \($name)"),
+		  (select(inherited(.toolchainFile) and inherited(.cacheVariables.CMAKE_CXX_COMPILER // .environment.CXX))
+			| "CMakePresets.json: the configure preset \($name) names a C++ compiler, which its toolchain file sets")' \
+		"$top/CMakePresets.json"
 }
