@@ -96,6 +96,13 @@ make_scratch() {
 # A clone of the last commit: what a build from a fresh checkout sees.
 clone_into() { git -C "$top" clone -q "$top" "$1"; }
 
+# Configures and builds the source tree in this folder into FOLDER; shows
+# the build's output only when it fails.
+build_tree() { # folder, then cmake's options to configure it with
+	cmake -S . -B "$1" "${@:2}" >/dev/null
+	cmake --build "$1" >"$1/build.log" || { cat "$1/build.log"; fail "the build in $1 failed"; }
+}
+
 project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
 package_version() { dpkg-parsechangelog -l "$top/debian/changelog" -S Version; }
 # Debian 13, the current stable release.
