@@ -15,11 +15,7 @@ release_dir=$top/build/release         # scripts/release's files
 release_builds_dir=$top/build/release-build
 
 # Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck].
-debian_build_dir() { # out, target
-	local suite arch tests
-	IFS=: read -r suite arch tests <<<"$2"
-	echo "$1/$suite-$arch${tests:+-$tests}"
-}
+debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
 # It marks OUT with the commit once every build there has passed; such
 # builds of the last commit serve again.
 mark_passed() { echo "$2" >"$1/passed-commit"; }
