@@ -89,6 +89,5 @@ preset_faults() {
 			| select(any($presets[. + "Presets"][]; .name == $name and (.configurePreset // .steps[0].name) == $name) | not)
 			| "CMakePresets.json: no \(.) preset \"\($name)\" for the configure preset \($name)"),
 		  (select(inherited(.toolchainFile) and inherited(.cacheVariables.CMAKE_CXX_COMPILER // .environment.CXX))
-			| "CMakePresets.json: the configure preset \($name) names a C++ compiler, which its toolchain file sets")' \
-		"$top/CMakePresets.json"
+			| "CMakePresets.json: the configure preset \($name) names a C++ compiler, which its toolchain file sets")' "$top/CMakePresets.json"
 }
