@@ -63,7 +63,7 @@ find_arch_presets() {
 		is_linux_preset "$preset" || continue
 		arch=$(debian_arch "$preset")
 		[[ ! -v arch_preset[$arch] ]] ||
-			fail "CMakePresets.json: the presets ${arch_preset[$arch]} and $preset both build for $arch; one preset a Debian architecture makes its package and archive"
+			fail "CMakePresets.json: the presets ${arch_preset[$arch]} and $preset both build for $arch; one preset for each Debian architecture makes its package and archive"
 		arch_preset[$arch]=$preset
 	done
 	for arch in "${release_architectures[@]}" "${debian13_architectures[@]}"; do
