@@ -15,11 +15,7 @@ release_dir=$top/build/release         # scripts/release's files
 release_builds_dir=$top/build/release-build
 
 # Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck].
-debian_build_dir() { # out, target
-	local suite arch tests
-	IFS=: read -r suite arch tests <<<"$2"
-	echo "$1/$suite-$arch${tests:+-$tests}"
-}
+debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
 # It marks OUT with the commit once every build there has passed; such
 # builds of the last commit serve again.
 mark_passed() { echo "$2" >"$1/passed-commit"; }
@@ -41,27 +37,37 @@ checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 # The usage is the comment at the top of the script, after the license.
 usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
 
+# Whether WORD is one of the words after it; no word holds a space.
+in_list() { [[ " ${*:2} " == *" $1 "* ]]; } # word, list...
+
 known_options=()
-# Answers -h and --help with the usage, and an option that the script does
-# not name in its known_options with the usage on stderr and status 2.
-# Arguments after "--" are not options.
-check_options() {
-	local argument
+# Answers -h and --help with the usage; an option that the script does not
+# name in its known_options, or fewer operands than MIN or more than MAX,
+# with the usage on stderr and status 2. An operand is an argument that is
+# no option, as every one after "--" is; operands holds them.
+check_options() { # MIN, MAX ("" for any number), the script's arguments
+	local min=$1 max=$2 argument options=yes
+	shift 2
+	operands=()
 	for argument; do
-		case $argument in
-		--) return 0 ;;
-		-h | --help)
+		if [[ $options == no || $argument != -* ]]; then
+			operands+=("$argument")
+		elif [[ $argument == -- ]]; then
+			options=no
+		elif [[ $argument == -h || $argument == --help ]]; then
 			usage
 			exit 0
-			;;
-		-*)
-			[[ " ${known_options[*]} " != *" $argument "* ]] || continue
-			echo "${0##*/}: unknown option $argument" >&2
-			usage >&2
-			exit 2
-			;;
-		esac
+		else
+			in_list "$argument" "${known_options[@]}" || usage_error "unknown option $argument"
+		fi
 	done
+	((${#operands[@]} >= min && ${#operands[@]} <= ${max:-${#operands[@]}})) ||
+		usage_error "wrong number of operands: ${#operands[@]}"
+}
+usage_error() {
+	echo "${0##*/}: $*" >&2
+	usage >&2
+	exit 2
 }
 
 # Commands run when the script exits, last added first.
@@ -86,6 +92,13 @@ make_scratch() {
 # A clone of the last commit: what a build from a fresh checkout sees.
 clone_into() { git -C "$top" clone -q "$top" "$1"; }
 
+# Configures and builds the source tree in this folder into FOLDER; shows
+# the build's output only when it fails.
+build_tree() { # folder, then cmake's options to configure it with
+	cmake -S . -B "$1" "${@:2}" >/dev/null
+	cmake --build "$1" >"$1/build.log" || { cat "$1/build.log"; fail "the build in $1 failed"; }
+}
+
 project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
 package_version() { dpkg-parsechangelog -l "$top/debian/changelog" -S Version; }
 # Debian 13, the current stable release.
@@ -99,7 +112,9 @@ program_text() {
 	sed -n "s/^$1 \+$2 \+\"\(.*\)\"\$/\1/p" "$top/tests/texts"
 }
 
-this_suite() { (. /etc/os-release && echo "$VERSION_CODENAME"); }
+# A field of this machine's /etc/os-release: ID, VERSION_ID, ...
+os_release() { (. /etc/os-release && echo "${!1-}"); }
+this_suite() { os_release VERSION_CODENAME; }
 
 # The Debian mirror this machine's apt installs its own release from, as
 # apt reads its sources. Builds and roots of every release read their

@@ -11,8 +11,10 @@
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
+#   is_linux_preset PRESET  whether it builds for Linux
 #   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
+#   preset_faults           prints what is amiss in CMakePresets.json
 # and the lists of presets and architectures that several steps use.
 command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
 
@@ -29,7 +31,8 @@ multiarch_presets=(ppc64el aarch64)
 declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=()
 target_presets=(default)
 # On other systems (Ubuntu, Debian's testing) the packages tell.
-this_debian=$(. /etc/os-release && [[ $ID == debian && ${VERSION_ID-} =~ ^[0-9]+$ ]] && echo "$VERSION_ID") || this_debian=0
+this_debian=$(os_release VERSION_ID)
+[[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
 mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
 while read -r name triple emulator debian; do
 	target_presets+=("$name")
@@ -41,20 +44,26 @@ done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE?
 	   (.vendor.spill.debian? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
+# Whether a target preset builds for Linux: default or a Linux cross preset.
+is_linux_preset() { [[ ${preset_triple[$1]-} == *-linux-* ]]; }
+
 debian_arch() {
-	[[ ${preset_triple[$1]-} == *-linux-* ]] || fail "$1 is not a Linux target preset"
+	is_linux_preset "$1" || fail "$1 is not a Linux target preset"
 	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null ||
 		fail "dpkg-architecture (dpkg-dev) cannot name the architecture of ${preset_triple[$1]}"
 }
 
 # arch_preset[ARCH]: the preset that builds for each Debian architecture
-# that a Linux target preset has; every release architecture has one.
+# that a Linux target preset has; every release architecture has one, and
+# none has two.
 find_arch_presets() {
 	declare -gA arch_preset=()
 	local preset arch
 	for preset in "${target_presets[@]}"; do
-		[[ ${preset_triple[$preset]} == *-linux-* ]] || continue
+		is_linux_preset "$preset" || continue
 		arch=$(debian_arch "$preset")
+		[[ ! -v arch_preset[$arch] ]] ||
+			fail "CMakePresets.json: the presets ${arch_preset[$arch]} and $preset both build for $arch; one preset for each Debian architecture makes its package and archive"
 		arch_preset[$arch]=$preset
 	done
 	for arch in "${release_architectures[@]}" "${debian13_architectures[@]}"; do
@@ -65,4 +74,20 @@ find_arch_presets() {
 # The released packages' builds, SUITE:ARCH, a line each.
 release_targets() {
 	printf '%s\n' "${debian13_architectures[@]/#/$debian13:}" "${release_architectures[@]/#/$(release_suite):}"
+}
+
+# A line for each configure preset without a build, a test or a workflow
+# preset of its name that starts from it, and for each that names a C++
+# compiler while a toolchain file, its own or one it inherits, sets the
+# compiler: the preset's choice would not hold.
+preset_faults() {
+	jq -r '.configurePresets as $configure
+		| def inherited(field): field // first((.inherits // empty) | (strings, (arrays | .[])) as $parent
+			| $configure[] | select(.name == $parent) | inherited(field));
+		. as $presets | $configure[] | select(.hidden != true) | .name as $name
+		| (("build", "test", "workflow")
+			| select(any($presets[. + "Presets"][]; .name == $name and (.configurePreset // .steps[0].name) == $name) | not)
+			| "CMakePresets.json: no \(.) preset \"\($name)\" for the configure preset \($name)"),
+		  (select(inherited(.toolchainFile) and inherited(.cacheVariables.CMAKE_CXX_COMPILER // .environment.CXX))
+			| "CMakePresets.json: the configure preset \($name) names a C++ compiler, which its toolchain file sets")' "$top/CMakePresets.json"
 }
