@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The spill developers
 #include <bit>
 #include <cerrno>
 #include <cstdint>

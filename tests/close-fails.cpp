@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The spill developers
 // Runs a program whose close(1) fails with EIO and closes nothing, as on a
 // file system that reports a lost write only when the file is closed:
 //

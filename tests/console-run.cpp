@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The spill developers
 // Runs a program on a Windows console, then writes to stdout the characters
 // that the console shows from its top left corner up to the cursor, and
 // exits with the program's exit status:

@@ -1,5 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # Runs one program once, started the way CASE says, and compares what it
 # did with what was expected, byte for byte.
 #

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # What every toolchain file here begins with. The preset names the target in
 # two cache variables:
 #   SPILL_CROSS_TRIPLE    its GNU triple: aarch64-linux-gnu,

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # Linux on another processor, through one of Debian's cross compilers
 # (g++-TRIPLE), with the programs run under qemu-user: the preset names the
 # triple (aarch64-linux-gnu, say) and the qemu-user program (qemu-aarch64).

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # Windows console programs, through Debian's MinGW-w64 cross compilers
 # (g++-mingw-w64-*-posix), with the programs run under Wine. The preset names
 # the triple, x86_64-w64-mingw32 or i686-w64-mingw32, and Wine's loader for

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # WebAssembly modules for WASI, the WebAssembly System Interface, through
 # Debian's Clang 19 and wasi-libc, with the programs run under a WASI runtime.
 # WASI is an operating system of its own to CMake (static libraries only).

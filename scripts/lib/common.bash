@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # names for the scripts that source this
 # Sourced first by every program in scripts/, checks/ and bench/: strict
@@ -34,8 +35,8 @@ bad() {
 }
 checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 
-# The usage is the comment at the top of the script, after the license.
-usage() { sed -n '3,/^[^#]/{/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
+# The usage is the comment at the top of the script, after the SPDX lines.
+usage() { sed -n '2,/^[^#]/{/^# SPDX-/d;/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
 
 # Whether WORD is one of the words after it; no word holds a space.
 in_list() { [[ " ${*:2} " == *" $1 "* ]]; } # word, list...

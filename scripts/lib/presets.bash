@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # shellcheck shell=bash
 # shellcheck disable=SC2034,SC2154 # names for the scripts that source this; top from common.bash
 # Sourced, after common.bash: the presets of CMakePresets.json, read here

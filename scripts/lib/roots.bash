@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The spill developers
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # chroots_dir from common.bash, sourced first
 # Sourced after common.bash by the scripts that work in Debian roots, as
