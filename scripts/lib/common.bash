@@ -22,9 +22,22 @@ debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
 mark_passed() { echo "$2" >"$1/passed-commit"; }
 passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" rev-parse HEAD)" ]]; }
 
+# What a check prints: "ok: WHAT" for each thing verified, "FAIL: WHAT: WHY"
+# for each failure, "skip: WHAT: WHY" (status 77) where it cannot run here.
 fail() {
 	echo "FAIL: ${0##*/}: $*" >&2
 	exit 1
+}
+skip() {
+	echo "skip: ${0##*/}: $*"
+	exit 77
+}
+# Runs a command with its output aside, shown only after a FAIL line that
+# says what the command was doing; the output stays in $log.
+quietly() { # what it does, then the command
+	log=$(mktemp)
+	at_exit rm -f "$log"
+	"${@:2}" >"$log" 2>&1 || { echo "FAIL: ${0##*/}: $1: ${2##*/} failed; its output:"; cat "$log"; exit 1; }
 }
 # A check that goes on past a failure says what failed with bad;
 # checks_passed then fails if anything did.
@@ -96,8 +109,8 @@ clone_into() { git -C "$top" clone -q "$top" "$1"; }
 # Configures and builds the source tree in this folder into FOLDER; shows
 # the build's output only when it fails.
 build_tree() { # folder, then cmake's options to configure it with
-	cmake -S . -B "$1" "${@:2}" >/dev/null
-	cmake --build "$1" >"$1/build.log" || { cat "$1/build.log"; fail "the build in $1 failed"; }
+	quietly "configuring $1" cmake -S . -B "$1" "${@:2}"
+	quietly "building $1" cmake --build "$1"
 }
 
 project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
