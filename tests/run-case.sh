@@ -7,9 +7,10 @@
 #   run-case.sh CASE EXPECTED_STDOUT EXPECTED_STDERR EXPECTED_STATUS COMMAND...
 #
 # EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
-# behind the emulator that runs it when there is one. A case that cannot be
-# set up here, or that SPILL_SKIP_REASON names a reason to pass over, exits
-# 77, which the test runner counts as skipped. SPILL_TERMINAL=console says
+# behind the emulator that runs it when there is one. A case that
+# SPILL_SKIP_REASON names a reason to pass over, or that cannot be set up
+# here, exits 77, which the table counts as skipped only where it gives
+# such a reason, and else as failed. SPILL_TERMINAL=console says
 # that COMMAND starts the program on a Windows console of its own and writes
 # out what the console shows.
 set -u
@@ -29,7 +30,7 @@ out=$work/stdout err=$work/stderr
 exec 9>"$work/launcher"
 
 skip() {
-	echo "SKIP: $*"
+	echo "skip: $*"
 	exit 77
 }
 fifo() { # path

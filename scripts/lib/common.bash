@@ -84,17 +84,20 @@ usage_error() {
 	exit 2
 }
 
-# Commands run when the script exits, last added first.
+# Commands run when the script exits, last added first; each by the process
+# that added it, not by a subshell that inherits the list.
 exit_commands=()
 at_exit() { # command and its arguments
 	local command
 	printf -v command '%q ' "$@"
-	exit_commands=("$command" "${exit_commands[@]}")
+	exit_commands=("$BASHPID $command" "${exit_commands[@]}")
 	trap run_exit_commands EXIT
 }
 run_exit_commands() {
 	local command
-	for command in "${exit_commands[@]}"; do eval "$command" || true; done
+	for command in "${exit_commands[@]}"; do
+		[[ ${command%% *} != "$BASHPID" ]] || eval "${command#* }" || true
+	done
 }
 
 # A scratch folder, $scratch, removed on exit.
