@@ -8,9 +8,8 @@
 #
 # EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
 # behind the emulator that runs it when there is one. A case that
-# SPILL_SKIP_REASON names a reason to pass over, or that cannot be set up
-# here, exits 77, which the table counts as skipped only where it gives
-# such a reason, and else as failed. SPILL_TERMINAL=console says
+# SPILL_SKIP_REASON names a reason to pass over exits 77, which the table
+# counts as skipped; one that cannot be set up here fails. SPILL_TERMINAL=console says
 # that COMMAND starts the program on a Windows console of its own and writes
 # out what the console shows.
 set -u
@@ -32,10 +31,6 @@ exec 9>"$work/launcher"
 skip() {
 	echo "skip: $*"
 	exit 77
-}
-fifo() { # path
-	command -v mkfifo >/dev/null || skip "no mkfifo here"
-	mkfifo "$1" || skip "cannot make a FIFO here"
 }
 
 [ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
@@ -60,7 +55,7 @@ piped)
 	# A pipe to a reader that keeps everything. The reader is waited for by
 	# its own process ID, so its file is whole before it is compared,
 	# however the shell waits for the members of a pipeline.
-	fifo "$work/pipe"
+	mkfifo "$work/pipe" || exit 1
 	cat "$work/pipe" >"$out" &
 	reader=$!
 	run "$@" >"$work/pipe"; status=$?
@@ -73,9 +68,6 @@ terminal)
 		# A console: script(1) gives the program a pseudo-terminal, on
 		# which stdout and stderr meet. It runs its command through
 		# $SHELL, whatever that is.
-		command -v script >/dev/null || skip "no script(1) here"
-		SHELL=/bin/sh script -qec true /dev/null </dev/null >/dev/null 2>&1 ||
-			skip "no pseudo-terminal can be made here"
 		command=
 		for word in "$@"; do
 			command="$command '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
@@ -121,13 +113,12 @@ stdin-silent)
 	# A pipe that stays open and silent: this shell holds a write end until
 	# the program has ended, so a program that reads stdin waits there
 	# until the case's time limit fails it.
-	fifo "$work/pipe"
+	mkfifo "$work/pipe" || exit 1
 	exec 3<>"$work/pipe"
 	run "$@" <"$work/pipe" >"$out" 3>&-; status=$?
 	exec 3>&-
 	;;
 stdout-full*)
-	[ -c /dev/full ] || skip "no /dev/full here"
 	run "$@" >/dev/full; status=$?
 	;;
 stdout-closed*) run "$@" >&-; status=$? ;;
@@ -150,7 +141,7 @@ stdout-broken-pipe*)
 	# other process ever holds a read end, whatever the scheduling. (With
 	# "A | B", the shell that builds the pipeline still holds the read end
 	# for a moment after B has closed its own.)
-	fifo "$work/pipe"
+	mkfifo "$work/pipe" || exit 1
 	# shellcheck disable=SC2094 # the one FIFO is opened both ways on purpose
 	exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
 	trap '' PIPE

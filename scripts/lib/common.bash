@@ -11,7 +11,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What one script leaves in build/ for another.
 chroots_dir=$top/build/chroots         # build chroots and roots, kept a day
-debian_builds_dir=$top/build/debian    # checks/debian-package's builds
+debian_builds_dir=$top/build/debian    # the debian-package step's builds
 release_dir=$top/build/release         # scripts/release's files
 release_builds_dir=$top/build/release-build
 

@@ -12,6 +12,8 @@
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
+#   newer_static[NAME]      likewise the release whose toolchain makes static
+#                           programs that run ("static-debian")
 #   is_linux_preset PRESET  whether it builds for Linux
 #   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
@@ -29,20 +31,21 @@ ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
 multiarch_presets=(ppc64el aarch64)
 
-declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=()
+declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=() newer_static=()
 target_presets=(default)
 # On other systems (Ubuntu, Debian's testing) the packages tell.
 this_debian=$(os_release VERSION_ID)
 [[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
 mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
-while read -r name triple emulator debian; do
+while read -r name triple emulator debian static; do
 	target_presets+=("$name")
 	preset_triple[$name]=$triple
 	preset_emulator[$name]=$emulator
 	((this_debian == 0 || debian <= this_debian)) || newer_debian[$name]=$debian
+	((this_debian == 0 || static <= this_debian)) || newer_static[$name]=$static
 done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE? != null)
 	| [.name, .cacheVariables.SPILL_CROSS_TRIPLE, .cacheVariables.SPILL_CROSS_EMULATOR,
-	   (.vendor.spill.debian? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
+	   (.vendor.spill.debian? // 0), (.vendor.spill["static-debian"]? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
 # Whether a target preset builds for Linux: default or a Linux cross preset.
