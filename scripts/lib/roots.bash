@@ -39,10 +39,9 @@
 # Whatever mounts in a root (mmdebstrap, in_root, a build's piuparts) runs
 # through privately.
 
-# Runs a command in a mount namespace of its own whose mounts are private
-# (where this machine's are shared, as systemd makes them, they would
-# otherwise reach it): all of them end with the command's last process.
-privately() { unshare --mount --propagation private "$@"; }
+# Runs a command in a mount namespace of its own: all that it mounts ends
+# with its last process.
+privately() { unshare --mount "$@"; }
 # mmdebstrap in its unshare mode, which as root keeps root's own IDs: it
 # works in a mount and PID namespace of its own, so that whatever the
 # packages' scripts start ends with it, and lets go of /sys lazily. Its
