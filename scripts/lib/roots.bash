@@ -42,13 +42,8 @@
 # Runs a command in a mount namespace of its own: all that it mounts ends
 # with its last process.
 privately() { unshare --mount "$@"; }
-# mmdebstrap in its unshare mode, which as root keeps root's own IDs: it
-# works in a mount and PID namespace of its own, so that whatever the
-# packages' scripts start ends with it, and lets go of /sys lazily. Its
-# root mode mounts a new sysfs in this machine's namespace and unmounts it
-# with a plain umount, which fails while anything still uses it (seen as
-# "target is busy" with three roots made at once on two busy cores) and
-# leaves it mounted for good.
+# mmdebstrap's unshare mode works in a mount and PID namespace of its own,
+# so whatever the packages' scripts start or mount ends with it.
 mmdebstrap_root() { privately mmdebstrap --mode=unshare --quiet "$@" </dev/null; }
 
 # Makes build/chroots/NAME with mmdebstrap where there is none yet or the
