@@ -17,40 +17,31 @@
 # piuparts and autopkgtest, and subordinate IDs of its own.
 #   in_debian13_root OUT DIR COMMAND...
 # runs COMMAND there as root, in DIR, which lies in OUT, seen at /out, with
-# the chroots at /chroots, scripts/lib at /spill, a /tmp of its own and a
-# clean environment. bwrap enters it with pivot_root: in a chroot(2) the
-# kernel makes no user namespace, which sbuild's unshare mode needs, and
-# Debian 12's sbuild cannot cross-build in a Debian 13 chroot.
+# the chroots at /chroots, scripts/lib at /spill and a /tmp of its own.
 #   fresh_root DIR SUITE PACKAGES ARCHITECTURES [SOURCE...]
 # makes DIR a new root of SUITE (apt, and the packages named, for the
 # architectures named, both comma-separated; "" for this machine's) with
 # mmdebstrap, from the apt sources given ("deb URI SUITE main") or
 # mmdebstrap's own, and removes it when the script exits.
 #   in_root DIR COMMAND...
-# runs a command there as a login would: a clean environment, in /root,
-# with this machine's /dev and /dev/pts (for pseudo-terminals) and a /proc
-# of its own bound in for as long as the command runs.
+# runs a command there as a login would, in /root, with a /proc of its own.
 #   in_clone DIR COMMAND...
 # says what it runs, and runs it so in the clone of the last commit that
 # clone_into made in DIR/root/spill.
+# in_debian13_root and in_root enter through enter_root, and differ in what
+# they bind.
 # A build chroot holds its suite's main component alone, from the mirror
 # this machine's apt uses: an update in the security suite can reach some
 # architectures of a mirror later than others, and a cross build must
 # install the target's libc6 at the very version of the build machine's.
-# Whatever mounts in a root (mmdebstrap, in_root, a build's piuparts) runs
-# through privately.
+# What mounts outside bwrap (mmdebstrap, the piuparts of this machine's
+# sbuild) runs through privately.
 
-# Runs a command in a mount namespace of its own whose mounts are private
-# (where this machine's are shared, as systemd makes them, they would
-# otherwise reach it): all of them end with the command's last process.
-privately() { unshare --mount --propagation private "$@"; }
-# mmdebstrap in its unshare mode, which as root keeps root's own IDs: it
-# works in a mount and PID namespace of its own, so that whatever the
-# packages' scripts start ends with it, and lets go of /sys lazily. Its
-# root mode mounts a new sysfs in this machine's namespace and unmounts it
-# with a plain umount, which fails while anything still uses it (seen as
-# "target is busy" with three roots made at once on two busy cores) and
-# leaves it mounted for good.
+# Runs a command in a mount namespace of its own: all that it mounts ends
+# with its last process.
+privately() { unshare --mount "$@"; }
+# mmdebstrap's unshare mode works in a mount and PID namespace of its own,
+# so whatever the packages' scripts start or mount ends with it.
 mmdebstrap_root() { privately mmdebstrap --mode=unshare --quiet "$@" </dev/null; }
 
 # Makes build/chroots/NAME with mmdebstrap where there is none yet or the
@@ -97,6 +88,16 @@ debian13_root() {
 		--customize-hook='mkdir "$1/chroots" "$1/out" "$1/spill"'
 }
 
+# Runs a command in ROOT with the options given to bwrap before it: a clean
+# environment, a /dev of bwrap's own (with pseudo-terminals) and the network
+# files. bwrap enters with pivot_root: in a chroot(2) the kernel makes no
+# user namespace, which sbuild's unshare mode needs.
+enter_root() { # root, then bwrap's options and the command
+	bwrap --bind "$1" / --dev /dev --ro-bind /etc/resolv.conf /etc/resolv.conf --ro-bind /etc/hosts /etc/hosts \
+		--clearenv --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin --setenv HOME /root \
+		--die-with-parent "${@:2}"
+}
+
 in_debian13_root() {
 	local out=$1 dir=$2 tmp status=0
 	shift 2
@@ -105,11 +106,9 @@ in_debian13_root() {
 	chmod 1777 "$tmp"
 	# --proc would break sbuild's own mount of /proc, sbuild needs /sys to
 	# mount its own, and autopkgtest's unshare mode binds /dev/console.
-	bwrap --bind "$(debian13_root)" / --bind /proc /proc --ro-bind /sys /sys --dev /dev --dev-bind-try /dev/console /dev/console \
-		--ro-bind /etc/resolv.conf /etc/resolv.conf --ro-bind /etc/hosts /etc/hosts \
+	enter_root "$(debian13_root)" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
 		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
-		--clearenv --setenv PATH /usr/sbin:/usr/bin:/sbin:/bin --setenv HOME /root --setenv TMPDIR /tmp \
-		--die-with-parent --chdir "/out/${dir#"$out"/}" "$@" || status=$?
+		--setenv TMPDIR /tmp --chdir "/out/${dir#"$out"/}" "$@" || status=$?
 	rm -rf --one-file-system "$tmp"
 	return "$status"
 }
@@ -122,15 +121,7 @@ fresh_root() {
 		--skip=cleanup/apt/lists "$suite" "$dir" "$@"
 }
 
-in_root() {
-	local dir=$1
-	shift
-	# shellcheck disable=SC2016 # expanded by the shell in the namespace
-	privately sh -c 'mount --bind /dev "$0/dev" && mount --bind /dev/pts "$0/dev/pts" &&
-		mount -t proc proc "$0/proc" && exec chroot "$0" "$@"' "$dir" \
-		env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-		DEBIAN_FRONTEND=noninteractive sh -c 'cd && exec "$@"' sh "$@"
-}
+in_root() { enter_root "$1" --proc /proc --setenv DEBIAN_FRONTEND noninteractive --chdir /root "${@:2}"; }
 
 in_clone() {
 	local dir=$1
