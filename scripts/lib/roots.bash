@@ -26,8 +26,8 @@
 #   in_root DIR COMMAND...
 # runs a command there as a login would, in /root, with a /proc of its own.
 #   in_clone DIR COMMAND...
-# says what it runs, and runs it so in the clone of the last commit that
-# clone_into made in DIR/root/spill.
+# runs it so in the clone of the last commit that clone_into made in
+# DIR/root/spill.
 # in_debian13_root and in_root enter through enter_root, and differ in what
 # they bind.
 # A build chroot holds its suite's main component alone, from the mirror
@@ -56,7 +56,6 @@ kept_root() { # name, suite, then mmdebstrap's options
 	(
 		flock 9
 		if [[ ! -e $path || -z $(find "$last" -maxdepth 0 -mmin -1440 2>/dev/null) ]]; then
-			echo "making $path" >&2
 			rm -rf --one-file-system "$path" "$path.gz" "$new"
 			# Each user unpacks a copy or throws it away after, so dpkg need
 			# not sync every file it writes.
@@ -121,11 +120,6 @@ fresh_root() {
 		--skip=cleanup/apt/lists "$suite" "$dir" "$@"
 }
 
-in_root() { enter_root "$1" --proc /proc --setenv DEBIAN_FRONTEND noninteractive --chdir /root "${@:2}"; }
+in_root() { enter_root "$1" --proc /proc --setenv DEBIAN_FRONTEND noninteractive --chdir "${in_folder:-/root}" "${@:2}"; }
 
-in_clone() {
-	local dir=$1
-	shift
-	echo "== in the root: $*"
-	in_root "$dir" sh -c 'cd spill && exec "$@"' sh "$@"
-}
+in_clone() { in_folder=/root/spill in_root "$@"; }
