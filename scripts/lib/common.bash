@@ -125,9 +125,7 @@ release_suite() { dpkg-parsechangelog -l "$top/debian/changelog" -S Distribution
 
 # What PROGRAM prints on a machine of BYTE_ORDER (little-endian or
 # big-endian), from the one list of the texts.
-program_text() {
-	sed -n "s/^$1 \+$2 \+\"\(.*\)\"\$/\1/p" "$top/tests/texts"
-}
+program_text() { sed -n "s/^$1 \+$2 \+\"\(.*\)\"\$/\1/p" "$top/tests/texts"; }
 
 # A field of this machine's /etc/os-release: ID, VERSION_ID, ...
 os_release() { (. /etc/os-release && echo "${!1-}"); }

@@ -9,6 +9,9 @@
 #   preset_triple[NAME]     a target preset's GNU triple
 #   preset_emulator[NAME]   what runs a cross preset's programs here
 #                           (qemu-aarch64, wine64, wasmedge, ...)
+#   preset_headers[NAME]    what a cross preset's binaries' headers say,
+#                           fields apart by "|" ("headers" in its vendor
+#                           field; checks/binaries tells what they are)
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
@@ -31,21 +34,23 @@ ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
 multiarch_presets=(ppc64el aarch64)
 
-declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() newer_debian=() newer_static=()
+declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() preset_headers=() newer_debian=() newer_static=()
 target_presets=(default)
 # On other systems (Ubuntu, Debian's testing) the packages tell.
 this_debian=$(os_release VERSION_ID)
 [[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
 mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
-while read -r name triple emulator debian static; do
+while read -r name triple emulator debian static headers; do
 	target_presets+=("$name")
 	preset_triple[$name]=$triple
 	preset_emulator[$name]=$emulator
+	preset_headers[$name]=$headers
 	((this_debian == 0 || debian <= this_debian)) || newer_debian[$name]=$debian
 	((this_debian == 0 || static <= this_debian)) || newer_static[$name]=$static
 done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE? != null)
 	| [.name, .cacheVariables.SPILL_CROSS_TRIPLE, .cacheVariables.SPILL_CROSS_EMULATOR,
-	   (.vendor.spill.debian? // 0), (.vendor.spill["static-debian"]? // 0)] | map(tostring) | join(" ")' "$top/CMakePresets.json")
+	   (.vendor.spill.debian? // 0), (.vendor.spill["static-debian"]? // 0), (.vendor.spill.headers? // [] | join("|"))]
+	| map(tostring) | join(" ")' "$top/CMakePresets.json")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
 # Whether a target preset builds for Linux: default or a Linux cross preset.
