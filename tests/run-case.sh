@@ -114,9 +114,7 @@ stdin-silent)
 	run "$@" <"$work/pipe" >"$out" 3>&-; status=$?
 	exec 3>&-
 	;;
-stdout-full*)
-	run "$@" >/dev/full; status=$?
-	;;
+stdout-full*) run "$@" >/dev/full; status=$? ;;
 stdout-closed*) run "$@" >&-; status=$? ;;
 stdout-close-fails*)
 	# The helper in front of the program makes close(1) fail; where it
