@@ -19,21 +19,19 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # Debian puts Wine's programs outside PATH. The prefix and a runtime folder
 # (newer Wine complains on stderr without one) live in the build tree; the
 # tests make them before their first case and remove them after their last.
-# Debian's Wine keeps the server's socket in a folder under TMPDIR, or /tmp,
-# whose name the prefix records: a process that sees another TMPDIR (a case
-# that empties the environment, say) starts a second server for the same
-# prefix, which the first one's stop never reaches. Debian 13's Wine aborts
-# ("free(): invalid pointer") whenever TMPDIR is set at all. So no Wine
-# process of the build, the server's neither, sees a TMPDIR: the folder is
-# /tmp/wine-XXXXXX, which the tests remove with the prefix.
-# Debian's Wine has no preloader to reserve the addresses that Windows
-# programs expect before anything else is mapped, so where the kernel lays
-# a process out at random, a start now and then finds one taken and fails
-# ("failed to map the shared user data: c0000018", exit status 1). setarch
-# -R starts Wine, and all that it starts, with the same layout every time.
+# Debian 13's Wine aborts ("free(): invalid pointer") whenever TMPDIR is set
+# at all, so no Wine process of the build, the server's neither, sees one:
+# the server's folder is then in /tmp, named in the prefix, and the tests
+# remove it with the prefix.
+# Where Debian's wine64-preloader and wine32-preloader are installed, the
+# loader starts each process through Wine's preloader, which reserves the
+# addresses that Windows programs expect before anything else is mapped,
+# wherever the kernel lays the process out; without it a start now and then
+# finds one taken ("failed to map the shared user data: c0000018", exit
+# status 1). It needs no personality(2) call, which a container may refuse.
 set(WINE_PROGRAMS /usr/lib/wine)
 set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(WINE_RUNTIME_DIR ${CMAKE_BINARY_DIR}/wine-runtime)
-set(WINE_LAUNCHER env --unset=TMPDIR WINEPREFIX=${WINE_PREFIX} XDG_RUNTIME_DIR=${WINE_RUNTIME_DIR}
-    WINEDEBUG=-all setarch -R)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LAUNCHER} ${WINE_PROGRAMS}/${SPILL_CROSS_EMULATOR})
+set(WINE_LOADER ${WINE_PROGRAMS}/${SPILL_CROSS_EMULATOR})
+set(WINE_LAUNCHER env --unset=TMPDIR WINEPREFIX=${WINE_PREFIX} XDG_RUNTIME_DIR=${WINE_RUNTIME_DIR} WINEDEBUG=-all)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LAUNCHER} ${WINE_LOADER})
