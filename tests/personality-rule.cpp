@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The spill developers
 // Runs a program under the rule that the default seccomp profiles of Docker
 // and Podman set for personality(2), as a container does:
 //

@@ -28,7 +28,7 @@ out=$work/stdout err=$work/stderr
 # to descriptor 9, apart from the program's stdout and stderr.
 exec 9>"$work/launcher"
 
-skip() { echo "skip: $*" && exit 77; }
+skip() { echo "skip: $*"; exit 77; }
 [ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
 
 # Cases whose name ends in "+stderr-closed" start the program with no

@@ -24,14 +24,8 @@ passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" 
 
 # What a check prints: "ok: WHAT" for each thing verified, "FAIL: WHAT: WHY"
 # for each failure, "skip: WHAT: WHY" (status 77) where it cannot run here.
-fail() {
-	echo "FAIL: ${0##*/}: $*" >&2
-	exit 1
-}
-skip() {
-	echo "skip: ${0##*/}: $*"
-	exit 77
-}
+fail() { echo "FAIL: ${0##*/}: $*" >&2; exit 1; }
+skip() { echo "skip: ${0##*/}: $*"; exit 77; }
 # Runs a command with its output aside, shown only after a FAIL line that
 # says what the command was doing; the output stays in $log.
 quietly() { # what it does, then the command
@@ -42,10 +36,7 @@ quietly() { # what it does, then the command
 # A check that goes on past a failure says what failed with bad;
 # checks_passed then fails if anything did.
 failures=0
-bad() {
-	echo "FAIL: $*"
-	failures=$((failures + 1))
-}
+bad() { echo "FAIL: $*"; failures=$((failures + 1)); }
 checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 
 # The usage is the comment at the top of the script, after the SPDX lines.
