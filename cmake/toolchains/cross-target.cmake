@@ -5,10 +5,8 @@
 #   SPILL_CROSS_TRIPLE    its GNU triple: aarch64-linux-gnu,
 #                         x86_64-w64-mingw32, wasm32-wasi, ...
 #   SPILL_CROSS_EMULATOR  the program that runs its programs here
-# The toolchain file picks the compiler, over any that the preset names, so
-# a preset with a toolchain file names none (checks/quick refuses one that
-# does). Try-compiles read the toolchain file again, so they are handed
-# both variables.
+# The toolchain file picks the compiler. Try-compiles read it again, so they
+# are handed both variables.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPILL_CROSS_TRIPLE SPILL_CROSS_EMULATOR)
 if(NOT SPILL_CROSS_TRIPLE OR NOT SPILL_CROSS_EMULATOR)
   message(FATAL_ERROR "Set SPILL_CROSS_TRIPLE and SPILL_CROSS_EMULATOR, as the presets do.")
