@@ -27,11 +27,11 @@ passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" 
 fail() { echo "FAIL: ${0##*/}: $*" >&2; exit 1; }
 skip() { echo "skip: ${0##*/}: $*"; exit 77; }
 # Runs a command with its output aside, shown only after a FAIL line that
-# says what the command was doing; the output stays in $log.
+# says what the command was doing, on stderr as fail's; it stays in $log.
 quietly() { # what it does, then the command
 	log=$(mktemp)
 	at_exit rm -f "$log"
-	"${@:2}" >"$log" 2>&1 || { echo "FAIL: ${0##*/}: $1: ${2##*/} failed; its output:"; cat "$log"; exit 1; }
+	"${@:2}" >"$log" 2>&1 || { { echo "FAIL: ${0##*/}: $1: ${2##*/} failed; its output:"; cat "$log"; } >&2; exit 1; }
 }
 # A check that goes on past a failure says what failed with bad;
 # checks_passed then fails if anything did.

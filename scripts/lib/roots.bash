@@ -59,8 +59,8 @@ kept_root() { # name, suite, then mmdebstrap's options
 			rm -rf --one-file-system "$path" "$path.gz" "$new"
 			# Each user unpacks a copy or throws it away after, so dpkg need
 			# not sync every file it writes.
-			mmdebstrap_root --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
-				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main" >&2
+			quietly "making $path" mmdebstrap_root --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
+				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main"
 			[[ $path != *.tar ]] || gzip -1 <"$new" >"$path.gz"
 			mv "$new" "$path"
 		fi
@@ -116,8 +116,8 @@ fresh_root() {
 	local dir=$1 suite=$2 include=$3 architectures=$4
 	shift 4
 	at_exit rm -rf --one-file-system "$dir"
-	mmdebstrap_root --variant=apt --include="$include" ${architectures:+"--architectures=$architectures"} \
-		--skip=cleanup/apt/lists "$suite" "$dir" "$@"
+	quietly "making a fresh $suite root" mmdebstrap_root --variant=apt --include="$include" \
+		${architectures:+"--architectures=$architectures"} --skip=cleanup/apt/lists "$suite" "$dir" "$@"
 }
 
 in_root() { enter_root "$1" --proc /proc --setenv DEBIAN_FRONTEND noninteractive --chdir "${in_folder:-/root}" "${@:2}"; }
