@@ -33,6 +33,8 @@ quietly() { # what it does, then the command
 	at_exit rm -f "$log"
 	"${@:2}" >"$log" 2>&1 || { { echo "FAIL: ${0##*/}: $1: ${2##*/} failed; its output:"; cat "$log"; } >&2; exit 1; }
 }
+# CTest's verdict on a table, from the log of the last quietly.
+table_verdict() { grep -Eo '[0-9]+% tests passed.*' "$log"; }
 # A check that goes on past a failure says what failed with bad;
 # checks_passed then fails if anything did.
 failures=0
