@@ -22,24 +22,40 @@ debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
 mark_passed() { echo "$2" >"$1/passed-commit"; }
 passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" rev-parse HEAD)" ]]; }
 
-# What a check prints: "ok: WHAT" for each thing verified, "FAIL: WHAT: WHY"
-# for each failure, "skip: WHAT: WHY" (status 77) where it cannot run here.
-fail() { echo "FAIL: ${0##*/}: $*" >&2; exit 1; }
-skip() { echo "skip: ${0##*/}: $*"; exit 77; }
+# What a script says of what it checks, each on stderr, from one helper each,
+# WHAT starting with the rule that it checks ($rule: the script's name,
+# unless the script checks several):
+#   ok: RULE: WHAT              a thing verified
+#   FAIL: RULE: WHAT: WHY       a failure, with the file and line where there
+#                               is one; bad goes on, fail exits 1
+#   skip: RULE: WHY             status 77: the whole script cannot run here
+#   note: RULE: WHAT: WHY       a part left out because it does not apply here
+# checks_passed fails at the end if bad said anything.
+rule=${0##*/}
+failures=0
+ok() { ok "$rule: $*" >&2; }
+note() { echo "note: $rule: $*" >&2; }
+bad() {
+	echo "FAIL: $rule: $*" >&2
+	failures=$((failures + 1))
+}
+fail() {
+	bad "$@"
+	exit 1
+}
+skip() {
+	echo "skip: $rule: $*" >&2
+	exit 77
+}
+checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 # Runs a command with its output aside, shown only after a FAIL line that
-# says what the command was doing, on stderr as fail's; it stays in $log.
+# says what the command was doing; it stays in $log until the next quietly.
 quietly() { # what it does, then the command
-	log=$(mktemp)
-	at_exit rm -f "$log"
-	"${@:2}" >"$log" 2>&1 || { { echo "FAIL: ${0##*/}: $1: ${2##*/} failed; its output:"; cat "$log"; } >&2; exit 1; }
+	[[ -v log ]] || { log=$(mktemp) && at_exit rm -f "$log"; }
+	"${@:2}" >"$log" 2>&1 || { bad "$1: ${2##*/} failed; its output:"; cat "$log" >&2; exit 1; }
 }
 # CTest's verdict on a table, from the log of the last quietly.
 table_verdict() { grep -Eo '[0-9]+% tests passed.*' "$log"; }
-# A check that goes on past a failure says what failed with bad;
-# checks_passed then fails if anything did.
-failures=0
-bad() { echo "FAIL: $*"; failures=$((failures + 1)); }
-checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 
 # The usage is the comment at the top of the script, after the SPDX lines.
 usage() { sed -n '2,/^[^#]/{/^# SPDX-/d;/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
