@@ -73,7 +73,7 @@ fifo() {
 pseudo_terminal() {
 	command -v script >/dev/null || skip "no script(1) to give the program a pseudo-terminal"
 	[ -e /dev/pts/ptmx ] || skip "no pseudo-terminal (/dev/pts is not mounted)"
-	{ : <>/dev/ptmx; } 2>/dev/null || skip "no pseudo-terminal (/dev/ptmx cannot be opened)"
+	{ true <>/dev/ptmx; } 2>/dev/null || skip "no pseudo-terminal (/dev/ptmx cannot be opened)"
 }
 
 case $case_name in
