@@ -4,22 +4,41 @@
 # Runs one program once, started the way CASE says, and compares what it
 # did with what was expected, byte for byte.
 #
-#   run-case.sh CASE EXPECTED_STDOUT EXPECTED_STDERR EXPECTED_STATUS COMMAND...
+#   run-case.sh PROGRAM.CASE EXPECTED_STDOUT EXPECTED_STDERR EXPECTED_STATUS COMMAND...
 #
 # EXPECTED_STDOUT and EXPECTED_STDERR are files; COMMAND is the program,
-# behind the emulator that runs it when there is one. A case that
-# SPILL_SKIP_REASON names a reason to pass over exits 77, which the table
-# counts as skipped; one that cannot be set up here fails. SPILL_TERMINAL=console says
-# that COMMAND starts the program on a Windows console of its own and writes
-# out what the console shows.
+# behind the emulator that runs it when there is one. SPILL_TERMINAL=console
+# says that COMMAND starts the program on a Windows console of its own and
+# writes out what the console shows.
+#
+# The verdict goes to stdout, one line first: "ok: PROGRAM.CASE",
+# "FAIL: PROGRAM.CASE: WHAT DIFFERS" with the differences under it, or
+# "skip: PROGRAM.CASE: WHY" with status 77. A case skips when
+# SPILL_SKIP_REASON gives the reason that the platform cannot set it up, or
+# when this machine lacks what it needs, which the case checks before it
+# starts the program. A skip of the second kind leaves its reason in the
+# file PROGRAM.CASE of the folder SPILL_UNDECLARED_SKIPS, where the table's
+# last test fails on it.
 set -u
 
-case_name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
+name=$1 expected_stdout=$2 expected_stderr=$3 expected_status=$4
+case_name=${name#*.}
 shift 4
+
+skip() {
+	if [ -z "${SPILL_SKIP_REASON-}" ] && [ -n "${SPILL_UNDECLARED_SKIPS-}" ]; then
+		{ mkdir -p "$SPILL_UNDECLARED_SKIPS" && printf '%s\n' "$*" >"$SPILL_UNDECLARED_SKIPS/$name"; } ||
+			{ echo "FAIL: $name: it skipped ($*), and its skip could not be recorded"; exit 1; }
+	fi
+	echo "skip: $name: $*"
+	exit 77
+}
+fail() { echo "FAIL: $name: $*"; exit 1; }
+[ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
 
 # The case's files go in SPILL_WORK_ROOT, a folder of the build tree, where
 # it is given: a case that its time limit kills cannot remove them.
-work=$(mktemp -d "${SPILL_WORK_ROOT:-${TMPDIR:-/tmp}}/case.XXXXXX") || exit 1
+work=$(mktemp -d "${SPILL_WORK_ROOT:-${TMPDIR:-/tmp}}/case.XXXXXX") || fail "no folder for its files"
 trap 'rm -rf "$work"' EXIT
 out=$work/stdout err=$work/stderr
 : >"$out"
@@ -27,9 +46,6 @@ out=$work/stdout err=$work/stderr
 # A launcher in front of the program (valgrind, say) writes its own messages
 # to descriptor 9, apart from the program's stdout and stderr.
 exec 9>"$work/launcher"
-
-skip() { echo "skip: $*"; exit 77; }
-[ -z "${SPILL_SKIP_REASON-}" ] || skip "$SPILL_SKIP_REASON"
 
 # Cases whose name ends in "+stderr-closed" start the program with no
 # standard error at all; it must still end with the expected status.
@@ -46,12 +62,26 @@ run() {
 	fi
 }
 
+# What a case needs of this machine, checked before the program starts.
+# A FIFO in the case's folder, made as the file PIPE:
+fifo() {
+	command -v mkfifo >/dev/null || skip "no mkfifo to make a FIFO"
+	mkfifo "$work/pipe" 2>"$work/mkfifo" || skip "no FIFO can be made in the build tree ($(head -n 1 "$work/mkfifo"))"
+}
+# A pseudo-terminal from script(1): devpts mounted on /dev/pts (every
+# instance holds its own ptmx) and a master to be had from /dev/ptmx.
+pseudo_terminal() {
+	command -v script >/dev/null || skip "no script(1) to give the program a pseudo-terminal"
+	[ -e /dev/pts/ptmx ] || skip "no pseudo-terminal (/dev/pts is not mounted)"
+	{ true <>/dev/ptmx; } 2>/dev/null || skip "no pseudo-terminal (/dev/ptmx cannot be opened)"
+}
+
 case $case_name in
 piped)
 	# A pipe to a reader that keeps everything. The reader is waited for by
 	# its own process ID, so its file is whole before it is compared,
 	# however the shell waits for the members of a pipeline.
-	mkfifo "$work/pipe" || exit 1
+	fifo
 	cat "$work/pipe" >"$out" &
 	reader=$!
 	run "$@" >"$work/pipe"; status=$?
@@ -63,12 +93,16 @@ terminal)
 	else
 		# A console: script(1) gives the program a pseudo-terminal, on
 		# which stdout and stderr meet. It runs its command through
-		# $SHELL, whatever that is.
+		# $SHELL, whatever that is. Its own stderr is apart from the
+		# program's: anything there is script's failure to set up the
+		# terminal, the program never started.
+		pseudo_terminal
 		command=
 		for word in "$@"; do
 			command="$command '$(printf '%s' "$word" | sed "s/'/'\\\\''/g")'"
 		done
-		SHELL=/bin/sh script -qec "$command" /dev/null </dev/null >"$out"; status=$?
+		SHELL=/bin/sh script -qec "$command" /dev/null </dev/null >"$out" 2>"$work/script"; status=$?
+		[ ! -s "$work/script" ] || skip "no pseudo-terminal ($(head -n 1 "$work/script"))"
 	fi
 	;;
 to-file) run "$@" >"$out"; status=$? ;;
@@ -109,18 +143,21 @@ stdin-silent)
 	# A pipe that stays open and silent: this shell holds a write end until
 	# the program has ended, so a program that reads stdin waits there
 	# until the case's time limit fails it.
-	mkfifo "$work/pipe" || exit 1
+	fifo
 	exec 3<>"$work/pipe"
 	run "$@" <"$work/pipe" >"$out" 3>&-; status=$?
 	exec 3>&-
 	;;
-stdout-full*) run "$@" >/dev/full; status=$? ;;
+stdout-full*)
+	{ [ -c /dev/full ] && [ -w /dev/full ]; } || skip "no /dev/full to write to"
+	run "$@" >/dev/full; status=$?
+	;;
 stdout-closed*) run "$@" >&-; status=$? ;;
 stdout-close-fails*)
 	# The helper in front of the program makes close(1) fail; where it
-	# cannot, it exits 77 with its reason on stdout.
+	# cannot (no seccomp filter), it exits 77 with its reason on stdout.
 	run "$@" >"$out"; status=$?
-	[ "$status" != 77 ] || skip "$(cat "$out")"
+	[ "$status" != 77 ] || skip "$(head -n 1 "$out")"
 	;;
 stdout-read-only*)
 	: >"$work/read-only"
@@ -135,39 +172,40 @@ stdout-broken-pipe*)
 	# other process ever holds a read end, whatever the scheduling. (With
 	# "A | B", the shell that builds the pipeline still holds the read end
 	# for a moment after B has closed its own.)
-	mkfifo "$work/pipe" || exit 1
+	fifo
 	# shellcheck disable=SC2094 # the one FIFO is opened both ways on purpose
 	exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
 	trap '' PIPE
 	run "$@" >&4 4>&-; status=$?
 	exec 4>&-
 	;;
-*)
-	echo "unknown case: $case_name" >&2
-	exit 2
-	;;
+*) echo "FAIL: $name: no such case"; exit 2 ;;
 esac
 
-failed=no
+# What differs, for the verdict's line, and the differences under it.
+differs=
 compare() { # what, expected file, actual file
 	if ! cmp -s "$2" "$3"; then
-		failed=yes
-		echo "$1 differs; expected:"
-		od -An -c "$2"
-		echo "got:"
-		od -An -c "$3"
+		differs="$differs; $1 differs"
+		{
+			echo "$1, expected:"
+			od -An -c "$2"
+			echo "$1, got:"
+			od -An -c "$3"
+		} >>"$work/differences"
 	fi
 }
 compare stdout "$expected_stdout" "$out"
 [ "$stderr_closed" = yes ] || compare stderr "$expected_stderr" "$err"
-if [ "$status" != "$expected_status" ]; then
-	failed=yes
-	echo "exit status differs; expected $expected_status, got $status"
-fi
+[ "$status" = "$expected_status" ] ||
+	differs="$differs; exit status is $status, not $expected_status"
 if [ -s "$work/launcher" ]; then
-	failed=yes
-	echo "the launcher reported:"
-	cat "$work/launcher"
+	differs="$differs; the launcher reported errors"
+	{ echo "the launcher reported:"; cat "$work/launcher"; } >>"$work/differences"
 fi
-[ $failed = no ] || exit 1
-echo "ok: $case_name"
+if [ -n "$differs" ]; then
+	echo "FAIL: $name: ${differs#; }"
+	[ ! -e "$work/differences" ] || cat "$work/differences"
+	exit 1
+fi
+echo "ok: $name"
