@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The spill developers
-// Runs a program under the rule that the default seccomp profiles of Docker
-// and Podman set for personality(2), as a container does:
+// Runs a program under the rule that the default seccomp profile of Docker
+// or of Podman sets for personality(2), as a container does:
 //
-//   personality-rule PROGRAM [ARGUMENT...]
+//   personality-rule docker|podman PROGRAM [ARGUMENT...]
 //
 // personality succeeds only for PER_LINUX (0), PER_LINUX32 (8), UNAME26
-// (0x20000), PER_LINUX32 | UNAME26 and the query (0xffffffff); any other
-// persona (ADDR_NO_RANDOMIZE, say, which setarch -R sets) fails with EPERM.
-// The rule holds for x86-64 and i386 system calls alike, since Wine's 32-bit
-// loader makes the latter; every other call is allowed.
+// (0x20000), PER_LINUX32 | UNAME26 and the query (0xffffffff). Any other
+// persona (ADDR_NO_RANDOMIZE, say, which setarch -R sets) falls to the
+// profile's default action, which answers with an error: EPERM in Docker's
+// profile, ENOSYS in Podman's (its defaultErrnoRet, 38). A program may take
+// the one for "not allowed" and the other for "no such call", so each
+// profile is a step of its own. The rule holds for x86-64 and i386 system
+// calls alike, since Wine's 32-bit loader makes the latter; every other
+// call is allowed.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +28,12 @@
 
 int main(int argc, char *argv[])
 {
-	if (argc < 2) {
-		std::fputs("usage: personality-rule PROGRAM [ARGUMENT...]\n", stderr);
+	const bool docker = argc > 2 && std::strcmp(argv[1], "docker") == 0;
+	if (argc < 3 || (!docker && std::strcmp(argv[1], "podman") != 0)) {
+		std::fputs("usage: personality-rule docker|podman PROGRAM [ARGUMENT...]\n", stderr);
 		return 2;
 	}
+	const std::uint32_t refused = SECCOMP_RET_ERRNO | (docker ? EPERM : ENOSYS);
 
 	// personality's number on x86-64 and on i386; its argument is an
 	// unsigned int, the low half of the 64-bit slot on this little-endian
@@ -51,7 +57,7 @@ int main(int argc, char *argv[])
 	    {BPF_JMP | BPF_JEQ | BPF_K, 3, 0, 0x20000},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 2, 0, 0x20008},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 0xffffffff},
-	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | EPERM},
+	    {BPF_RET | BPF_K, 0, 0, refused},
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
 	};
 	const sock_fprog program = {sizeof filter / sizeof filter[0], filter};
@@ -62,7 +68,7 @@ int main(int argc, char *argv[])
 		             std::strerror(errno));
 		return 126;
 	}
-	execvp(argv[1], argv + 1);
-	std::fprintf(stderr, "personality-rule: %s: %s\n", argv[1], std::strerror(errno));
+	execvp(argv[2], argv + 2);
+	std::fprintf(stderr, "personality-rule: %s: %s\n", argv[2], std::strerror(errno));
 	return 127;
 }

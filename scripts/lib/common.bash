@@ -67,23 +67,30 @@ known_options=()
 # Answers -h and --help with the usage; an option that the script does not
 # name in its known_options, or fewer operands than MIN or more than MAX,
 # with the usage on stderr and status 2. An operand is an argument that is
-# no option, as every one after "--" is; operands holds them.
+# no option, as every one after "--" is; operands holds them. An option
+# named OPTION= in known_options takes the argument after it; both go, in
+# their order, in option_arguments.
 check_options() { # MIN, MAX ("" for any number), the script's arguments
-	local min=$1 max=$2 argument options=yes
+	local min=$1 max=$2 argument options=yes taking=
 	shift 2
-	operands=()
+	operands=() option_arguments=()
 	for argument; do
-		if [[ $options == no || $argument != -* ]]; then
+		if [[ -n $taking ]]; then
+			option_arguments+=("$taking" "$argument") taking=
+		elif [[ $options == no || $argument != -* ]]; then
 			operands+=("$argument")
 		elif [[ $argument == -- ]]; then
 			options=no
 		elif [[ $argument == -h || $argument == --help ]]; then
 			usage
 			exit 0
+		elif in_list "$argument=" "${known_options[@]}"; then
+			taking=$argument
 		else
 			in_list "$argument" "${known_options[@]}" || usage_error "unknown option $argument"
 		fi
 	done
+	[[ -z $taking ]] || usage_error "$taking takes an argument"
 	((${#operands[@]} >= min && ${#operands[@]} <= ${max:-${#operands[@]}})) ||
 		usage_error "wrong number of operands: ${#operands[@]}"
 }

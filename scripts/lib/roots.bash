@@ -98,18 +98,17 @@ enter_root() { # root, then bwrap's options and the command
 }
 
 in_debian13_root() {
-	local out=$1 dir=$2 tmp status=0
+	local out=$1 dir=$2 tmp
 	shift 2
 	# sbuild unpacks its chroots there as a user of their own.
 	tmp=$(mktemp -d)
+	at_exit rm -rf --one-file-system "$tmp"
 	chmod 1777 "$tmp"
 	# --proc would break sbuild's own mount of /proc, sbuild needs /sys to
 	# mount its own, and autopkgtest's unshare mode binds /dev/console.
 	enter_root "$(debian13_root)" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
 		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
-		--setenv TMPDIR /tmp --chdir "/out/${dir#"$out"/}" "$@" || status=$?
-	rm -rf --one-file-system "$tmp"
-	return "$status"
+		--setenv TMPDIR /tmp --chdir "/out/${dir#"$out"/}" "$@"
 }
 
 fresh_root() {
