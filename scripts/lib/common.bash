@@ -35,18 +35,9 @@ rule=${0##*/}
 failures=0
 ok() { echo "ok: $rule: $*" >&2; }
 note() { echo "note: $rule: $*" >&2; }
-bad() {
-	echo "FAIL: $rule: $*" >&2
-	failures=$((failures + 1))
-}
-fail() {
-	bad "$@"
-	exit 1
-}
-skip() {
-	echo "skip: $rule: $*" >&2
-	exit 77
-}
+bad() { echo "FAIL: $rule: $*" >&2; failures=$((failures + 1)); }
+fail() { bad "$@"; exit 1; }
+skip() { echo "skip: $rule: $*" >&2; exit 77; }
 checks_passed() { ((failures == 0)) || fail "$failures $*"; }
 # Runs a command with its output aside, shown only after a FAIL line that
 # says what the command was doing; it stays in $log until the next quietly.
@@ -94,11 +85,7 @@ check_options() { # MIN, MAX ("" for any number), the script's arguments
 	((${#operands[@]} >= min && ${#operands[@]} <= ${max:-${#operands[@]}})) ||
 		usage_error "wrong number of operands: ${#operands[@]}"
 }
-usage_error() {
-	echo "${0##*/}: $*" >&2
-	usage >&2
-	exit 2
-}
+usage_error() { echo "${0##*/}: $*" >&2; usage >&2; exit 2; }
 
 # Commands run when the script exits, last added first; each by the process
 # that added it, not by a subshell that inherits the list.
