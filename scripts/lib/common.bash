@@ -15,6 +15,10 @@ debian_builds_dir=$top/build/debian    # the debian-package step's builds
 release_dir=$top/build/release         # scripts/release's files
 release_builds_dir=$top/build/release-build
 
+# The programs, FOLDER/NAME as CMakeLists.txt lists them, and their names.
+read -ra program_paths <<<"$(sed -n 's/^set(spill_programs \(.*\))$/\1/p' "$top/CMakeLists.txt")"
+programs=("${program_paths[@]##*/}")
+
 # Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck].
 debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
 # It marks OUT with the commit once every build there has passed; such
