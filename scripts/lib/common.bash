@@ -33,7 +33,7 @@ passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" 
 # checks_passed fails at the end if bad said anything.
 rule=${0##*/}
 failures=0
-ok() { ok "$rule: $*" >&2; }
+ok() { echo "ok: $rule: $*" >&2; }
 note() { echo "note: $rule: $*" >&2; }
 bad() {
 	echo "FAIL: $rule: $*" >&2
