@@ -19,10 +19,15 @@ release_builds_dir=$top/build/release-build
 read -ra program_paths <<<"$(sed -n 's/^set(spill_programs \(.*\))$/\1/p' "$top/CMakeLists.txt")"
 programs=("${program_paths[@]##*/}")
 
-# Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck].
+# Where scripts/sbuild-package leaves the build of SUITE:ARCH[:nocheck],
+# and the package that it made there.
 debian_build_dir() { echo "$1/${2//:/-}"; } # out, target
-# It marks OUT with the commit once every build there has passed; such
-# builds of the last commit serve again.
+debian_deb() { # out, target
+	local arch=${2#*:}
+	echo "$(debian_build_dir "$@")/spill_$(package_version)_${arch%:*}.deb"
+}
+# It marks a build's folder with the commit once the build has passed
+# every check; such a build of the last commit serves again.
 mark_passed() { echo "$2" >"$1/passed-commit"; }
 passed_at_head() { [[ $(cat "$1/passed-commit" 2>/dev/null) == "$(git -C "$top" rev-parse HEAD)" ]]; }
 
@@ -49,6 +54,9 @@ quietly() { # what it does, then the command
 	[[ -v log ]] || { log=$(mktemp) && at_exit rm -f "$log"; }
 	"${@:2}" >"$log" 2>&1 || { bad "$1: ${2##*/} failed; its output:"; cat "$log" >&2; exit 1; }
 }
+# How a test table runs wherever a script runs one: as the presets' test
+# presets run it.
+table_options=(--output-on-failure --no-tests=error -j 4)
 # CTest's verdict on a table, from the log of the last quietly.
 table_verdict() { grep -Eo '[0-9]+% tests passed.*' "$log"; }
 

@@ -3,15 +3,19 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # chroots_dir from common.bash, sourced first
 # Sourced after common.bash by the scripts that work in Debian roots, as
-# root. The two kinds of root, each made in one place: those kept for a day
-# in build/chroots/, which the builds of a run share, and fresh ones.
+# root. The two kinds of root, each made in one place: those kept in
+# build/chroots/, which the builds of a run share, and fresh ones. A kept
+# one is made where there is none; where $refresh_roots is set (by the set-up
+# steps of a run, before any build uses it) it is also made anew once older
+# than a day.
+#   give_subids
+# gives root the subordinate IDs that sbuild's unshare mode maps the
+# chroot's users to, where it has none.
 #   build_chroot SUITE
 # prints the path of a clean build chroot of SUITE for sbuild's unshare
 # mode, a tarball from `mmdebstrap --variant=buildd`, SUITE.tar,
 # uncompressed, since every build unpacks it again; piuparts unpacks only
-# gzip, so SUITE.tar.gz beside it is a copy for that. Also gives root the
-# subordinate IDs that unshare mode maps the chroot's users to, where it
-# has none.
+# gzip, so SUITE.tar.gz beside it is a copy for that.
 #   debian13_root
 # prints the path of a Debian 13 root that holds Debian 13's sbuild,
 # piuparts and autopkgtest, and subordinate IDs of its own.
@@ -22,7 +26,7 @@
 # makes DIR a new root of SUITE (apt, and the packages named, for the
 # architectures named, both comma-separated; "" for this machine's) with
 # mmdebstrap, from the apt sources given ("deb URI SUITE main") or
-# mmdebstrap's own, and removes it when the script exits.
+# mmdebstrap's own.
 #   in_root DIR COMMAND...
 # runs a command there as a login would, in /root, with a /proc of its own.
 #   in_clone DIR COMMAND...
@@ -44,9 +48,9 @@ privately() { unshare --mount "$@"; }
 # so whatever the packages' scripts start or mount ends with it.
 mmdebstrap_root() { privately mmdebstrap --mode=unshare --quiet "$@" </dev/null; }
 
-# Makes build/chroots/NAME with mmdebstrap where there is none yet or the
-# one there is older than a day, and prints its path: a tarball where NAME
-# ends in .tar, with a gzip copy beside it, else a folder.
+# Makes build/chroots/NAME with mmdebstrap where there is none yet, or an
+# old one to refresh, and prints its path: a tarball where NAME ends in
+# .tar, with a gzip copy beside it, else a folder.
 kept_root() { # name, suite, then mmdebstrap's options
 	local path=$chroots_dir/$1 suite=$2 new last=$chroots_dir/$1
 	shift 2
@@ -55,7 +59,7 @@ kept_root() { # name, suite, then mmdebstrap's options
 	mkdir -p "$chroots_dir"
 	(
 		flock 9
-		if [[ ! -e $path || -z $(find "$last" -maxdepth 0 -mmin -1440 2>/dev/null) ]]; then
+		if [[ ! -e $path || -v refresh_roots && -z $(find "$last" -maxdepth 0 -mmin -1440 2>/dev/null) ]]; then
 			rm -rf --one-file-system "$path" "$path.gz" "$new"
 			# Each user unpacks a copy or throws it away after, so dpkg need
 			# not sync every file it writes.
@@ -68,11 +72,15 @@ kept_root() { # name, suite, then mmdebstrap's options
 	echo "$path"
 }
 
-build_chroot() {
-	local file options=(--variant=buildd)
+give_subids() {
+	local file
 	for file in /etc/subuid /etc/subgid; do
 		grep -q '^root:' "$file" 2>/dev/null || echo "root:100000:65536" >>"$file"
 	done
+}
+
+build_chroot() {
+	local options=(--variant=buildd)
 	# Unstable's Release file on a mirror that lags can be past the date it
 	# names as valid until; the option stays in the chroot for its apt.
 	[[ $1 != unstable ]] || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
@@ -114,7 +122,6 @@ in_debian13_root() {
 fresh_root() {
 	local dir=$1 suite=$2 include=$3 architectures=$4
 	shift 4
-	at_exit rm -rf --one-file-system "$dir"
 	quietly "making a fresh $suite root" mmdebstrap_root --variant=apt --include="$include" \
 		${architectures:+"--architectures=$architectures"} --skip=cleanup/apt/lists "$suite" "$dir" "$@"
 }
