@@ -59,6 +59,11 @@ quietly() { # what it does, then the command
 table_options=(--output-on-failure --no-tests=error -j 4)
 # CTest's verdict on a table, from the log of the last quietly.
 table_verdict() { grep -Eo '[0-9]+% tests passed.*' "$log"; }
+# Of CTest's listing of tests on stdin (--show-only=json-v1), a line for
+# each test: its name, then its labels, comma-separated.
+step_labels() { jq -r '.tests[] | "\(.name) \([.properties[] | select(.name == "LABELS") | .value[]] | join(","))"'; }
+# Of such lines, those of the tests labelled LABEL; every line for "".
+labelled() { awk -v label="$1" 'label == "" || index("," $2 ",", "," label ",")'; }
 
 # The usage is the comment at the top of the script, after the SPDX lines.
 usage() { sed -n '2,/^[^#]/{/^# SPDX-/d;/^# shellcheck /q;/^#/s/^# \{0,1\}//p}' "$0"; }
