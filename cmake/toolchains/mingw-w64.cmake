@@ -19,7 +19,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # Debian puts Wine's programs outside PATH. The prefix and a runtime folder
 # (newer Wine complains on stderr without one) live in the build tree; the
 # tests make them before their first case and remove them after their last.
-# Debian 13's Wine aborts ("free(): invalid pointer") whenever TMPDIR is set
+# The newer release's Wine aborts ("free(): invalid pointer") whenever TMPDIR is set
 # at all, so no Wine process of the build, the server's neither, sees one:
 # the server's folder is then in /tmp, named in the prefix, and the tests
 # remove it with the prefix.

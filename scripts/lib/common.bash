@@ -138,8 +138,9 @@ build_tree() { # folder, then cmake's options to configure it with
 
 project_version() { sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$top/CMakeLists.txt"; }
 package_version() { dpkg-parsechangelog -l "$top/debian/changelog" -S Version; }
-# Debian 13, the current stable release.
-debian13=trixie
+# The newer release, whose toolchains some presets need and whose sbuild
+# cross-builds for the suites that are not this machine's.
+newer_suite=trixie
 # The Debian release that the released packages are built for.
 release_suite() { dpkg-parsechangelog -l "$top/debian/changelog" -S Distribution; }
 

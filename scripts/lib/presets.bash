@@ -24,11 +24,11 @@
 # and the lists of presets and architectures that several steps use.
 command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
 
-# The architectures that the package is released for: Debian 12's release
-# architectures, built for Debian 12, and riscv64, new in Debian 13 and
+# The architectures that the package is released for: the release suite's release
+# architectures, built for the release suite, and riscv64, new in the newer release and
 # built for that.
 release_architectures=(amd64 arm64 armel armhf i386 mips64el mipsel ppc64el s390x)
-debian13_architectures=(riscv64)
+newer_architectures=(riscv64)
 # CI's release archives: this machine's, a big-endian one and Windows'.
 ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
@@ -75,14 +75,14 @@ find_arch_presets() {
 			fail "CMakePresets.json: the presets ${arch_preset[$arch]} and $preset both build for $arch; one preset for each Debian architecture makes its package and archive"
 		arch_preset[$arch]=$preset
 	done
-	for arch in "${release_architectures[@]}" "${debian13_architectures[@]}"; do
+	for arch in "${release_architectures[@]}" "${newer_architectures[@]}"; do
 		[[ -v arch_preset[$arch] ]] || fail "no preset builds for $arch"
 	done
 }
 
 # The released packages' builds, SUITE:ARCH, a line each.
 release_targets() {
-	printf '%s\n' "${debian13_architectures[@]/#/$debian13:}" "${release_architectures[@]/#/$(release_suite):}"
+	printf '%s\n' "${newer_architectures[@]/#/$newer_suite:}" "${release_architectures[@]/#/$(release_suite):}"
 }
 
 # A line for each configure preset without a build, a test or a workflow

@@ -16,10 +16,10 @@
 # mode, a tarball from `mmdebstrap --variant=buildd`, SUITE.tar,
 # uncompressed, since every build unpacks it again; piuparts unpacks only
 # gzip, so SUITE.tar.gz beside it is a copy for that.
-#   debian13_root
-# prints the path of a Debian 13 root that holds Debian 13's sbuild,
+#   newer_root
+# prints the path of a root of the newer release that holds its sbuild,
 # piuparts and autopkgtest, and subordinate IDs of its own.
-#   in_debian13_root OUT DIR COMMAND...
+#   in_newer_root OUT DIR COMMAND...
 # runs COMMAND there as root, in DIR, which lies in OUT, seen at /out, with
 # the chroots at /chroots, scripts/lib at /spill and a /tmp of its own.
 #   fresh_root DIR SUITE PACKAGES ARCHITECTURES [SOURCE...]
@@ -32,7 +32,7 @@
 #   in_clone DIR COMMAND...
 # runs it so in the clone of the last commit that clone_into made in
 # DIR/root/spill.
-# in_debian13_root and in_root enter through enter_root, and differ in what
+# in_newer_root and in_root enter through enter_root, and differ in what
 # they bind.
 # A build chroot holds its suite's main component alone, from the mirror
 # this machine's apt uses: an update in the security suite can reach some
@@ -87,9 +87,9 @@ build_chroot() {
 	kept_root "$1.tar" "$1" "${options[@]}"
 }
 
-debian13_root() {
+newer_root() {
 	# shellcheck disable=SC2016 # the hook's own $1, the root
-	kept_root "$debian13-sbuild" "$debian13" --variant=apt \
+	kept_root "$newer_suite-sbuild" "$newer_suite" --variant=apt \
 		--include=sbuild,uidmap,mount,iproute2,piuparts,adequate,autopkgtest \
 		--customize-hook='for file in subuid subgid; do echo root:100000:65536 >"$1/etc/$file"; done' \
 		--customize-hook='mkdir "$1/chroots" "$1/out" "$1/spill"'
@@ -105,7 +105,7 @@ enter_root() { # root, then bwrap's options and the command
 		--die-with-parent "${@:2}"
 }
 
-in_debian13_root() {
+in_newer_root() {
 	local out=$1 dir=$2 tmp
 	shift 2
 	# sbuild unpacks its chroots there as a user of their own.
@@ -114,7 +114,7 @@ in_debian13_root() {
 	chmod 1777 "$tmp"
 	# --proc would break sbuild's own mount of /proc, sbuild needs /sys to
 	# mount its own, and autopkgtest's unshare mode binds /dev/console.
-	enter_root "$(debian13_root)" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
+	enter_root "$(newer_root)" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
 		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
 		--setenv TMPDIR /tmp --chdir "/out/${dir#"$out"/}" "$@"
 }
