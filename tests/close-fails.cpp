@@ -31,13 +31,13 @@ int main(int argc, char *argv[])
 
 	// close takes an unsigned int, so the low half of the 64-bit argument
 	// is the descriptor.
-	constexpr auto nr = static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
-	constexpr auto fd = static_cast<std::uint32_t>(
+	constexpr auto number = static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
+	constexpr auto descriptor = static_cast<std::uint32_t>(
 	    offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? 4 : 0));
 	sock_filter filter[] = {
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, nr},
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, number},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 0, 3, __NR_close},
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, fd},
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, descriptor},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, STDOUT_FILENO},
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | EIO},
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},

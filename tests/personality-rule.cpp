@@ -38,17 +38,18 @@ int main(int argc, char *argv[])
 	// personality's number on x86-64 and on i386; its argument is an
 	// unsigned int, the low half of the 64-bit slot on this little-endian
 	// machine.
-	constexpr std::uint32_t x86_64_personality = 135, i386_personality = 136;
+	constexpr std::uint32_t x86_64_personality = 135;
+	constexpr std::uint32_t i386_personality = 136;
 	constexpr auto arch = static_cast<std::uint32_t>(offsetof(seccomp_data, arch));
-	constexpr auto nr = static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
+	constexpr auto number = static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
 	constexpr auto persona = static_cast<std::uint32_t>(offsetof(seccomp_data, args));
 	sock_filter filter[] = {
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, arch},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 0, 2, AUDIT_ARCH_X86_64},
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, nr},
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, number},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 3, 10, x86_64_personality},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 0, 9, AUDIT_ARCH_I386},
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, nr},
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, number},
 	    {BPF_JMP | BPF_JEQ | BPF_K, 0, 7, i386_personality},
 	    // A personality call: the persona must be one of the five.
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, persona},
