@@ -113,3 +113,29 @@ def test_every_hook_is_local():
     assert not remote, f".pre-commit-config.yaml: {', '.join(remote)} would be fetched: use a repo: local hook"
     foreign = sorted(hook["id"] for hook in HOOKS if hook.get("language") != "system")
     assert not foreign, f".pre-commit-config.yaml: {', '.join(foreign)} need an environment that pre-commit installs: use language: system"
+
+
+WIDE_PAGE = ".Dd January 1, 2027\n.Dt FOLD 1\n.Os\n.Sh NAME\n.Nm fold\n.Nd folds\n.Sh DESCRIPTION\n.Bd -literal\n" + "x" * 81 + "\n.Ed\n"
+# The project's own hooks on small bad files: (hook, file name, content,
+# the line that the hook must print for it, with PATH for the file's path).
+BAD_FILES = [
+    ("hook-man-width", "fold.1", WIDE_PAGE,
+     "FAIL: hook-man-width: PATH: wider than 80 columns under man, on its shown lines 7: break the line, or shorten it"),
+    ("hook-man-width", "fold.1", "",
+     "FAIL: hook-man-width: PATH: man -l shows no page"),
+    ("hook-presets-schema", "CMakePresets.json",
+     '{"version": 6, "configurePresets": [{"name": "base", "cacheVariabels": {}}]}',
+     'FAIL: hook-presets-schema: PATH: configure preset "base": unknown field "cacheVariabels"'),
+    ("hook-presets-schema", "CMakePresets.json", '{"version": 99}',
+     "FAIL: hook-presets-schema: PATH: version 99, which this CMake's schema does not know"),
+]
+
+
+@pytest.mark.parametrize("hook, name, content, message", BAD_FILES, ids=[f"{case[0]}-{i}" for i, case in enumerate(BAD_FILES)])
+def test_a_bad_file_fails_its_hook_with_its_message(tmp_path, hook, name, content, message):
+    """Each of the project's own hooks fails on a bad file of its kind, naming the file, the fault and the fix."""
+    path = tmp_path / name
+    path.write_text(content)
+    run = subprocess.run([str(TOP / "checks" / hook), str(path)], capture_output=True, text=True)
+    assert run.returncode == 1, run.stderr
+    assert message.replace("PATH", str(path)) in run.stderr.splitlines(), run.stderr
