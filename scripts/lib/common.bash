@@ -54,8 +54,10 @@ quietly() { # what it does, then the command
 	[[ -v log ]] || { log=$(mktemp) && at_exit rm -f "$log"; }
 	"${@:2}" >"$log" 2>&1 || { bad "$1: ${2##*/} failed; its output:"; cat "$log" >&2; exit 1; }
 }
-# How a test table runs wherever a script runs one: as the presets' test
-# presets run it.
+# How a test table runs wherever one runs: the scripts, the checks and the
+# autopkgtest read these, and the presets' test presets say the same
+# (rules.presets holds them to it). A run that needs its own -j puts it
+# after them: CTest takes the last.
 table_options=(--output-on-failure --no-tests=error -j 4)
 # CTest's verdict on a table, from the log of the last quietly.
 table_verdict() { grep -Eo '[0-9]+% tests passed.*' "$log"; }

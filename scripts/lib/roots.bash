@@ -72,11 +72,11 @@ kept_root() { # name, suite, then mmdebstrap's options
 	echo "$path"
 }
 
+# root's subordinate IDs, here and in the newer release's root.
+root_subids=root:100000:65536
 give_subids() {
 	local file
-	for file in /etc/subuid /etc/subgid; do
-		grep -q '^root:' "$file" 2>/dev/null || echo "root:100000:65536" >>"$file"
-	done
+	for file in /etc/subuid /etc/subgid; do grep -q '^root:' "$file" 2>/dev/null || echo "$root_subids" >>"$file"; done
 }
 
 build_chroot() {
@@ -91,7 +91,7 @@ newer_root() {
 	# shellcheck disable=SC2016 # the hook's own $1, the root
 	kept_root "$newer_suite-sbuild" "$newer_suite" --variant=apt \
 		--include=sbuild,uidmap,mount,iproute2,piuparts,adequate,autopkgtest \
-		--customize-hook='for file in subuid subgid; do echo root:100000:65536 >"$1/etc/$file"; done' \
+		--customize-hook="for file in subuid subgid; do echo $root_subids >\"\$1/etc/\$file\"; done" \
 		--customize-hook='mkdir "$1/chroots" "$1/out" "$1/spill"'
 }
 
