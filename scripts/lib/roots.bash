@@ -9,7 +9,8 @@
 # chroots, and fresh ones. A kept one is made where there is none; where
 # $refresh_roots is set (by the set-up steps of a run, before any build
 # uses it) it is also made anew once the mirror's Release file of its suite
-# has changed, or once older than a day.
+# has changed, or once older than a day. The one that a script was given
+# stays as it was until that script exits (kept_root).
 #   give_subids
 # gives root the subordinate IDs that sbuild's unshare mode maps the
 # chroot's users to, where it has none.
