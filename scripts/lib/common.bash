@@ -10,10 +10,15 @@ shopt -s inherit_errexit
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What one script leaves in build/ for another.
-chroots_dir=$top/build/chroots         # build chroots and roots, kept a day
 debian_builds_dir=$top/build/debian    # the debian-package step's builds
 release_dir=$top/build/release         # scripts/release's files
 release_builds_dir=$top/build/release-build
+# The build chroots and roots that every run and clone share, outside them
+# as Debian's build daemons keep theirs, refreshed as scripts/lib/roots.bash
+# says: in /var/cache where the user may write there (root), else in the
+# user's XDG cache.
+chroots_dir=/var/cache/spill
+[[ -w /var/cache ]] || chroots_dir=${XDG_CACHE_HOME:-~/.cache}/spill
 
 # The programs, FOLDER/NAME as CMakeLists.txt lists them, and their names.
 read -ra program_paths <<<"$(sed -n 's/^set(spill_programs \(.*\))$/\1/p' "$top/CMakeLists.txt")"

@@ -3,25 +3,29 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2154 # chroots_dir from common.bash, sourced first
 # Sourced after common.bash by the scripts that work in Debian roots, as
-# root. The two kinds of root, each made in one place: those kept in
-# build/chroots/, which the builds of a run share, and fresh ones. A kept
-# one is made where there is none; where $refresh_roots is set (by the set-up
-# steps of a run, before any build uses it) it is also made anew once older
-# than a day.
+# root. The two kinds of root, each made in one place: those kept in the
+# cache (chroots_dir: /var/cache/spill, or a user's XDG cache), which the
+# builds of every run and clone share, as Debian's build daemons keep their
+# chroots, and fresh ones. A kept one is made where there is none; where
+# $refresh_roots is set (by the set-up steps of a run, before any build
+# uses it) it is also made anew once the mirror's Release file of its suite
+# has changed, or once older than a day. The one that a script was given
+# stays as it was until that script exits (kept_root).
 #   give_subids
 # gives root the subordinate IDs that sbuild's unshare mode maps the
 # chroot's users to, where it has none.
 #   build_chroot SUITE
-# prints the path of a clean build chroot of SUITE for sbuild's unshare
+# sets kept to the path of a clean build chroot of SUITE for sbuild's unshare
 # mode, a tarball from `mmdebstrap --variant=buildd`, SUITE.tar,
 # uncompressed, since every build unpacks it again; piuparts unpacks only
 # gzip, so SUITE.tar.gz beside it is a copy for that.
 #   newer_root
-# prints the path of a root of the newer release that holds its sbuild,
+# sets kept to the path of a root of the newer release that holds its sbuild,
 # piuparts and autopkgtest, and subordinate IDs of its own.
 #   in_newer_root OUT DIR COMMAND...
 # runs COMMAND there as root, in DIR, which lies in OUT, seen at /out, with
-# the chroots at /chroots, scripts/lib at /spill and a /tmp of its own.
+# the chroots at /chroots, scripts/lib at /spill and a /tmp of its own. The
+# builds share the root: it and all but DIR and /tmp are read-only to them.
 #   fresh_root DIR SUITE PACKAGES ARCHITECTURES [SOURCE...]
 # makes DIR a new root of SUITE (apt, and the packages named, for the
 # architectures named, both comma-separated; "" for this machine's) with
@@ -48,28 +52,37 @@ privately() { unshare --mount "$@"; }
 # so whatever the packages' scripts start or mount ends with it.
 mmdebstrap_root() { privately mmdebstrap --mode=unshare --quiet "$@" </dev/null; }
 
-# Makes build/chroots/NAME with mmdebstrap where there is none yet, or an
-# old one to refresh, and prints its path: a tarball where NAME ends in
-# .tar, with a gzip copy beside it, else a folder.
+# Makes NAME in the cache with mmdebstrap where there is none yet, or an
+# old one to refresh, and sets kept to its path: a tarball where NAME ends
+# in .tar, with a gzip copy beside it, else a folder. It is old once the
+# mirror's Release file of its suite differs from the one it was made from,
+# or a day after that was fetched. Each root lies in a folder of its own,
+# NAME.gen-XXXXXX, with that Release file; the link NAME names the latest,
+# and is switched atomically once a new one is whole. The caller holds a
+# shared lock on the folder that it uses until it exits, and a later call
+# removes a folder only once no run holds it: a run never sees its root
+# change under it, even while another run refreshes the same root.
 kept_root() { # name, suite, then mmdebstrap's options
-	local path=$chroots_dir/$1 suite=$2 new last=$chroots_dir/$1
+	local name=$1 suite=$2 lock hold new old=$chroots_dir/$1/Release
 	shift 2
-	new=${path%.tar}.new${path#"${path%.tar}"}
-	[[ $path != *.tar ]] || last=$path.gz
 	mkdir -p "$chroots_dir"
-	(
-		flock 9
-		if [[ ! -e $path || -v refresh_roots && -z $(find "$last" -maxdepth 0 -mmin -1440 2>/dev/null) ]]; then
-			rm -rf --one-file-system "$path" "$path.gz" "$new"
-			# Each user unpacks a copy or throws it away after, so dpkg need
-			# not sync every file it writes.
-			quietly "making $path" mmdebstrap_root --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
-				"$@" "$suite" "$new" "deb $(debian_mirror) $suite main"
-			[[ $path != *.tar ]] || gzip -1 <"$new" >"$path.gz"
-			mv "$new" "$path"
-		fi
-	) 9>"$path.lock"
-	echo "$path"
+	exec {lock}>"$chroots_dir/$name.lock"
+	flock "$lock"
+	new=$(mktemp -d "$chroots_dir/$name.gen-XXXXXX") && chmod 755 "$new"
+	/usr/lib/apt/apt-helper download-file "$(debian_mirror)/dists/$suite/Release" "$new/Release" >/dev/null 2>&1 || true
+	if [[ -v refresh_roots || ! -e $old ]] && ! { [[ -n $(find "$old" -mmin -1440 2>/dev/null) ]] && cmp -s "$old" "$new/Release"; }; then
+		# Each user unpacks a copy or throws it away after, so dpkg need
+		# not sync every file it writes.
+		quietly "making $name in $chroots_dir" mmdebstrap_root --dpkgopt=force-unsafe-io --aptopt='Acquire::Languages "none"' \
+			"$@" "$suite" "$new/$name" "deb $(debian_mirror) $suite main"
+		[[ $name != *.tar ]] || gzip -1 <"$new/$name" >"$new/$name.gz"
+		ln -sfn "${new##*/}" "$chroots_dir/$name.new" && mv -T "$chroots_dir/$name.new" "$chroots_dir/$name"
+	fi
+	kept=$chroots_dir/$(readlink "$chroots_dir/$name")/$name
+	find "$chroots_dir" -maxdepth 1 -name "$name.gen-*" ! -path "${kept%/*}" -exec flock -nx {} rm -rf --one-file-system {} \;
+	exec {hold}<"${kept%/*}"
+	flock -s "$hold"
+	exec {lock}>&-
 }
 
 # root's subordinate IDs, here and in the newer release's root.
@@ -106,17 +119,16 @@ enter_root() { # root, then bwrap's options and the command
 }
 
 in_newer_root() {
-	local out=$1 dir=$2 tmp
-	shift 2
+	local out=$1 dir=/out/${2#"$1"/}
 	# sbuild unpacks its chroots there as a user of their own.
-	tmp=$(mktemp -d)
-	at_exit rm -rf --one-file-system "$tmp"
-	chmod 1777 "$tmp"
+	make_scratch
+	chmod 1777 "$scratch"
 	# --proc would break sbuild's own mount of /proc, sbuild needs /sys to
 	# mount its own, and autopkgtest's unshare mode binds /dev/console.
-	enter_root "$(newer_root)" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
-		--bind "$chroots_dir" /chroots --bind "$out" /out --ro-bind "$top/scripts/lib" /spill --bind "$tmp" /tmp \
-		--setenv TMPDIR /tmp --chdir "/out/${dir#"$out"/}" "$@"
+	newer_root
+	enter_root "$kept" --bind /proc /proc --ro-bind /sys /sys --dev-bind-try /dev/console /dev/console \
+		--ro-bind "$chroots_dir" /chroots --ro-bind "$out" /out --bind "$2" "$dir" --ro-bind "$top/scripts/lib" /spill \
+		--bind "$scratch" /tmp --setenv TMPDIR /tmp --chdir "$dir" --remount-ro / "${@:3}"
 }
 
 fresh_root() {
