@@ -127,9 +127,10 @@ run_exit_commands() {
 	done
 }
 
-# A scratch folder, $scratch, removed on exit.
+# A scratch folder, $scratch, removed on exit. Its name holds a space, so
+# that every run tries the scripts on a path with spaces.
 make_scratch() {
-	scratch=$(mktemp -d)
+	scratch=$(mktemp -d --tmpdir "scratch folder.XXXXXX")
 	at_exit rm -rf --one-file-system "$scratch"
 }
 
