@@ -4,8 +4,12 @@
 # shellcheck disable=SC2034,SC2154 # names for the scripts that source this; top from common.bash
 # Sourced, after common.bash: the presets of CMakePresets.json, read here
 # alone, so that a new preset is known to every script at once.
-#   workflow_presets        every workflow preset
+#   workflow_presets        every workflow preset but own_preset
 #   target_presets          default, for this machine, and every cross preset
+#                           but own_preset
+#   own_preset              the cross preset for this machine's own triple
+#                           (dpkg-architecture's), which default builds:
+#                           left out here
 #   preset_triple[NAME]     a target preset's GNU triple
 #   preset_emulator[NAME]   what runs a cross preset's programs here
 #                           (qemu-aarch64, wine64, wasmedge, ...)
@@ -22,7 +26,7 @@
 #   find_arch_presets       fills arch_preset[ARCH]
 #   preset_faults           prints what is amiss in CMakePresets.json
 # and the lists of presets and architectures that several steps use.
-command -v jq >/dev/null || fail "jq is needed to read CMakePresets.json"
+{ command -v jq && command -v dpkg-architecture; } >/dev/null || fail "jq and dpkg-architecture (dpkg-dev) are needed to read CMakePresets.json"
 
 # The architectures that the package is released for: the release suite's release
 # architectures, built for the release suite, and riscv64, new in the newer release and
@@ -34,14 +38,13 @@ ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
 multiarch_presets=(ppc64el aarch64)
 
-declare -A preset_triple=([default]=$(uname -m)-linux-gnu) preset_emulator=() preset_headers=() newer_debian=() newer_static=()
-target_presets=(default)
+declare -A preset_triple=([default]=$(dpkg-architecture -q DEB_HOST_GNU_TYPE)) preset_emulator=() preset_headers=() newer_debian=() newer_static=()
+target_presets=(default) own_preset=
 # On other systems (Ubuntu, Debian's testing) the packages tell.
 this_debian=$(os_release VERSION_ID)
 [[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
-mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name' "$top/CMakePresets.json")
 while read -r name triple emulator debian static headers; do
-	target_presets+=("$name")
+	if [[ $triple == "${preset_triple[default]}" ]]; then own_preset=$name; else target_presets+=("$name"); fi
 	preset_triple[$name]=$triple
 	preset_emulator[$name]=$emulator
 	preset_headers[$name]=$headers
@@ -51,6 +54,7 @@ done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE?
 	| [.name, .cacheVariables.SPILL_CROSS_TRIPLE, .cacheVariables.SPILL_CROSS_EMULATOR,
 	   (.vendor.spill.debian? // 0), (.vendor.spill["static-debian"]? // 0), (.vendor.spill.headers? // [] | join("|"))]
 	| map(tostring) | join(" ")' "$top/CMakePresets.json")
+mapfile -t workflow_presets < <(jq -r --arg own "$own_preset" '.workflowPresets[].name | select(. != $own)' "$top/CMakePresets.json")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
 # Whether a target preset builds for Linux: default or a Linux cross preset.
