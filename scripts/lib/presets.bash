@@ -62,8 +62,7 @@ is_linux_preset() { [[ ${preset_triple[$1]-} == *-linux-* ]]; }
 
 debian_arch() {
 	is_linux_preset "$1" || fail "$1 is not a Linux target preset"
-	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null ||
-		fail "dpkg-architecture (dpkg-dev) cannot name the architecture of ${preset_triple[$1]}"
+	dpkg-architecture -t "${preset_triple[$1]}" -q DEB_HOST_ARCH 2>/dev/null || fail "dpkg-architecture knows no architecture of ${preset_triple[$1]}"
 }
 
 # arch_preset[ARCH]: the preset that builds for each Debian architecture
