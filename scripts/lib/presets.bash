@@ -4,12 +4,14 @@
 # shellcheck disable=SC2034,SC2154 # names for the scripts that source this; top from common.bash
 # Sourced, after common.bash: the presets of CMakePresets.json, read here
 # alone, so that a new preset is known to every script at once.
-#   workflow_presets        every workflow preset but own_preset
+#   workflow_presets        every workflow preset but those left out
 #   target_presets          default, for this machine, and every cross preset
-#                           but own_preset
-#   own_preset              the cross preset for this machine's own triple
-#                           (dpkg-architecture's), which default builds:
-#                           left out here
+#                           but those left out
+#   left_out[NAME]          why this machine leaves a preset out: the cross
+#                           preset of its own triple (dpkg-architecture's),
+#                           which default builds, and on a machine that is
+#                           not x86 the Windows presets, as Wine runs only
+#                           the programs of the machine's own processor
 #   preset_triple[NAME]     a target preset's GNU triple
 #   preset_emulator[NAME]   what runs a cross preset's programs here
 #                           (qemu-aarch64, wine64, wasmedge, ...)
@@ -38,13 +40,15 @@ ci_release_presets=(default s390x mingw64)
 # Linux cross presets built beside their targets' multiarch C libraries.
 multiarch_presets=(ppc64el aarch64)
 
-declare -A preset_triple=([default]=$(dpkg-architecture -q DEB_HOST_GNU_TYPE)) preset_emulator=() preset_headers=() newer_debian=() newer_static=()
-target_presets=(default) own_preset=
+declare -A preset_triple=([default]=$(dpkg-architecture -q DEB_HOST_GNU_TYPE)) left_out=() preset_emulator=() preset_headers=() newer_debian=() newer_static=()
+target_presets=(default)
 # On other systems (Ubuntu, Debian's testing) the packages tell.
 this_debian=$(os_release VERSION_ID)
 [[ $(os_release ID) == debian && $this_debian =~ ^[0-9]+$ ]] || this_debian=0
 while read -r name triple emulator debian static headers; do
-	if [[ $triple == "${preset_triple[default]}" ]]; then own_preset=$name; else target_presets+=("$name"); fi
+	[[ $triple != "${preset_triple[default]}" ]] || left_out[$name]="it builds for this machine's own triple, as default does"
+	[[ $triple != *-mingw32 || ${preset_triple[default]} == @(x86_64|i?86)-* ]] || left_out[$name]="Wine runs Windows programs only on x86, and this machine is not x86"
+	[[ -v left_out[$name] ]] || target_presets+=("$name")
 	preset_triple[$name]=$triple
 	preset_emulator[$name]=$emulator
 	preset_headers[$name]=$headers
@@ -54,7 +58,7 @@ done < <(jq -r '.configurePresets[] | select(.cacheVariables.SPILL_CROSS_TRIPLE?
 	| [.name, .cacheVariables.SPILL_CROSS_TRIPLE, .cacheVariables.SPILL_CROSS_EMULATOR,
 	   (.vendor.spill.debian? // 0), (.vendor.spill["static-debian"]? // 0), (.vendor.spill.headers? // [] | join("|"))]
 	| map(tostring) | join(" ")' "$top/CMakePresets.json")
-mapfile -t workflow_presets < <(jq -r --arg own "$own_preset" '.workflowPresets[].name | select(. != $own)' "$top/CMakePresets.json")
+mapfile -t workflow_presets < <(jq -r '.workflowPresets[].name | select(IN($ARGS.positional[]) | not)' "$top/CMakePresets.json" --args "${!left_out[@]}")
 ((${#workflow_presets[@]} && ${#target_presets[@]} > 1)) || fail "no presets found in CMakePresets.json"
 
 # Whether a target preset builds for Linux: default or a Linux cross preset.
