@@ -7,8 +7,10 @@
 //
 // A seccomp filter does it, since it is inherited across execve and sees the
 // C library's own internal calls, which an LD_PRELOAD wrapper does not.
-// Where no filter can be installed (qemu-user refuses them), it writes the
-// reason to stdout and exits 77, which the test driver counts as a skip.
+// Where no filter can be installed, it writes the reason to stdout and exits
+// 77, which the test driver counts as a skip; 78 where the platform offers
+// no seccomp filter at all (EINVAL: qemu-user refuses them, as does a kernel
+// built without them), a skip that the table declares.
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -46,8 +48,9 @@ int main(int argc, char *argv[])
 
 	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
 	    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-		std::printf("no seccomp filter can be installed here: %s", std::strerror(errno));
-		return 77;
+		const int error = errno;
+		std::printf("no seccomp filter can be installed here: %s", std::strerror(error));
+		return error == EINVAL ? 78 : 77;
 	}
 	execvp(argv[1], argv + 1);
 	std::fprintf(stderr, "close-fails: %s: %s\n", argv[1], std::strerror(errno));

@@ -155,9 +155,12 @@ stdout-full*)
 stdout-closed*) run "$@" >&-; status=$? ;;
 stdout-close-fails*)
 	# The helper in front of the program makes close(1) fail; where it
-	# cannot (no seccomp filter), it exits 77 with its reason on stdout.
+	# cannot, it exits 77 with its reason on stdout, or 78 where the
+	# platform offers no seccomp filter at all, a skip that the table
+	# declares (SPILL_NO_FILTER).
 	run "$@" >"$out"; status=$?
-	[ "$status" != 77 ] || skip "$(head -n 1 "$out")"
+	[ "$status" != 78 ] || SPILL_SKIP_REASON=${SPILL_NO_FILTER-}
+	case $status in 77 | 78) skip "$(head -n 1 "$out")" ;; esac
 	;;
 stdout-read-only*)
 	: >"$work/read-only"
