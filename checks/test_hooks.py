@@ -124,8 +124,8 @@ BAD_FILES = [
     ("hook-man-width", "fold.1", "",
      "FAIL: hook-man-width: PATH: man -l shows no page"),
     ("hook-presets-schema", "CMakePresets.json",
-     '{"version": 6, "configurePresets": [{"name": "base", "cacheVariabels": {}}]}',
-     'FAIL: hook-presets-schema: PATH: configure preset "base": unknown field "cacheVariabels"'),
+     '{"version": 6, "configurePresets": [{"name": "base", "hidden": "yes"}]}',
+     "FAIL: hook-presets-schema: PATH: configure preset \"base\": hidden: 'yes' is not of type 'boolean'"),
     ("hook-presets-schema", "CMakePresets.json", '{"version": 99}',
      "FAIL: hook-presets-schema: PATH: version 99, which this CMake's schema does not know"),
 ]
