@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
 			return 125;
 		}
 		const COORD cursor = info.dwCursorPosition;
-		std::string shown(static_cast<std::size_t>(cursor.Y * info.dwSize.X + cursor.X),
+		std::string shown(static_cast<std::size_t>((cursor.Y * info.dwSize.X) + cursor.X),
 		                  ' ');
 		DWORD read = 0;
 		ReadConsoleOutputCharacterA(screen, shown.data(), static_cast<DWORD>(shown.size()),
