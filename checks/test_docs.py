@@ -54,7 +54,7 @@ DOC_KINDS = [
 ]
 
 
-@pytest.mark.parametrize("paths, docs", DOC_KINDS)
+@pytest.mark.parametrize("paths, docs", DOC_KINDS, ids=["new-docs"])
 def test_doc_kinds_counterexamples(paths, docs):
     """A doc is one by its kind, wherever it lies: a new one needs no list."""
     assert [path for path in paths if is_doc(path)] == docs
@@ -162,7 +162,8 @@ QUOTE_CASES = [
 ]
 
 
-@pytest.mark.parametrize("docs, messages", QUOTE_CASES)
+@pytest.mark.parametrize("docs, messages", QUOTE_CASES, ids=["stale-readme-quote", "control-upper-case", "man-groups-of-four",
+                                                      "new-doc-values", "none-quoted", "good"])
 def test_quotes_counterexamples(docs, messages):
     assert quote_faults(docs, TEXTS) == messages
 
@@ -209,7 +210,8 @@ WORD_CASES = [
 ]
 
 
-@pytest.mark.parametrize("docs, messages", WORD_CASES)
+@pytest.mark.parametrize("docs, messages", WORD_CASES, ids=["readme-too-long", "guide-limit", "figure-apart", "at-the-limit",
+                                                     "guide-names-files"])
 def test_words_counterexamples(docs, messages):
     assert word_faults(docs) == messages
 
@@ -427,8 +429,10 @@ EXAMPLE_CASES = [
     ({"docs/usage.md": "<!-- example: s390x -->\n```console\n$ echo 12\n12\n```\n\n```console\n$ echo a\n> echo b\nb\n```\n"},
      "default", ['docs/usage.md:8: $ echo a\\necho b: printed "a\\nb" where the doc shows "b": show what it prints']),
     ({"fold/fold.8": '.\\" example: default\n.Bd -literal -offset indent\n$ printf \'\\e061\'; echo; echo x\\-y\n1\nx-y\n.Ed\n'
-                     ".Bd -literal\n$ echo 1\n.Pp\n1\n.Ed\n"},
-     "default", ["fold/fold.8:9: a request within an example: end the example before it"]),
+                     ".Bd -literal\n$ echo 1\n.Pp\n1\n.Ed\n.Bd -literal\n$ echo 10010001 | rev\n10010001\n.Ed\n"},
+     "default", ["fold/fold.8:9: a request within an example: end the example before it",
+                 'fold/fold.8:13: $ echo 10010001 | rev: printed "10001001" where the doc shows "10010001": '
+                 "show what it prints"]),
     ({"README.md": "<!-- example: vax -->\n```console\n$ true\n```\n<!-- example: s390x -->\n\n```sh\n$ true\n```\n"
                    "```console\n1\n$ echo 1\n1\n"},
      "s390x", ["README.md:5: the marker \"example: s390x\" stands before no example: put it on the line before "
@@ -441,7 +445,7 @@ EXAMPLE_CASES = [
 ]
 
 
-@pytest.mark.parametrize("docs, preset, messages", EXAMPLE_CASES)
+@pytest.mark.parametrize("docs, preset, messages", EXAMPLE_CASES, ids=["readme-sample", "new-doc", "man-page", "form"])
 def test_examples_counterexamples(tmp_path, docs, preset, messages):
     assert example_faults(docs, preset, ["default", "s390x"], bash_runner(tmp_path)) == messages
 
@@ -513,6 +517,7 @@ DIAGNOSTIC_CASES = [
 ]
 
 
-@pytest.mark.parametrize("docs, written, messages", DIAGNOSTIC_CASES)
+@pytest.mark.parametrize("docs, written, messages", DIAGNOSTIC_CASES,
+                         ids=["man-quote", "new-doc", "program-writes-none", "good"])
 def test_diagnostic_counterexamples(docs, written, messages):
     assert diagnostic_faults(docs, written) == messages
