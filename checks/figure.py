@@ -170,7 +170,7 @@ def make(texts):
 <svg xmlns="http://www.w3.org/2000/svg" width="960" height="690" viewBox="0 0 960 690"
      font-family="DejaVu Sans, Helvetica, Arial, sans-serif" font-size="16" fill="#222">
   <title>How to read the output of bitspill and bytespill</title>
-  <desc>bitspill's {WORD_BITS} characters with the fraction, the biased exponent and the sign marked, an arrow that reads the exponent from right to left, the same bits in the usual order with their hexadecimal digits, and bytespill's {in_words} groups on a little-endian and a big-endian machine. checks/figure makes this file from the programs' texts in tests/texts and the layout of IEEE 754 binary32.</desc>
+  <desc>bitspill's {WORD_BITS} characters with the fraction, the biased exponent and the sign marked, an arrow that reads the exponent from right to left, the same bits in the usual order with their hexadecimal digits, and bytespill's {in_words} groups on a little-endian and a big-endian machine. checks/figure.py makes this file from the programs' texts in tests/texts and the layout of IEEE 754 binary32.</desc>
   <defs>
     <marker id="arrow" viewBox="0 0 10 10" refX="9" refY="5" markerWidth="8" markerHeight="8"
             orient="auto-start-reverse">
