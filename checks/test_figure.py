@@ -280,7 +280,7 @@ USAGE = figure.__doc__.rstrip("\n") + "\n"
     (["-h"], 0, USAGE, ""),
     (["--no-such-option"], 2, "", "figure.py: unknown option --no-such-option\n" + USAGE),
     (["no-such-operand"], 2, "", "figure.py: wrong number of operands: 1\n" + USAGE),
-])
+], ids=["help", "h", "unknown-option", "operand"])
 def test_figure_py_answers_as_a_script(arguments, status, stdout, stderr):
     """checks/figure.py answers --help and -h with its usage, and an unknown option or any operand with its usage
     on stderr and status 2."""
