@@ -159,14 +159,15 @@ def worded(fields):
     every field names, then, in the order of the architectures, each set of
     the rest with the architectures whose fields add it."""
     architectures = sorted(fields)
-    shared = [item for item in items(fields[architectures[0]]) if all(item in items(fields[a]) for a in architectures)]
+    everyone = [item for item in items(fields[architectures[0]])
+                if all(item in items(fields[architecture]) for architecture in architectures)]
     sets = {}
     for architecture in architectures:
-        rest = tuple(item for item in items(fields[architecture]) if item not in shared)
+        rest = tuple(item for item in items(fields[architecture]) if item not in everyone)
         if rest:
             sets.setdefault(rest, []).append(architecture)
-    parts = [joined([f"`{item}`" for item in shared])] if shared else []
-    parts += [f"on {joined(names)}{' also' if shared else ''} {joined([f'`{item}`' for item in rest])}"
+    parts = [joined([f"`{item}`" for item in everyone])] if everyone else []
+    parts += [f"on {joined(names)}{' also' if everyone else ''} {joined([f'`{item}`' for item in rest])}"
               for rest, names in sets.items()]
     if len(parts) > 1:
         parts[-1] = "and " + parts[-1]
@@ -186,7 +187,8 @@ def depends_faults(readme, fields, name="README.md"):
     want = worded(fields) if fields else ""
     lists = readme_lists(readme)
     if not lists:
-        fix = f'write there "{want}"' if want else "pytest-3 -m packages checks/test_package.py says what to write there"
+        fix = f'write there "{want}"' if want else \
+            "pytest-3 -m packages checks/test_package.py says what to write there"
         return [f'{name} has no list of what the package depends on between "{LEAD}" and "{TAIL.strip()}": {fix}']
     if len(lists) > 1:
         return [f"{name} has the list of what the package depends on in the paragraphs of lines "

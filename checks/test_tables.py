@@ -127,6 +127,7 @@ def platforms_faults(readme, presets, needs, texts):
 
 
 def machine(variable):
+    """A fact of this machine, as dpkg-architecture gives it."""
     return subprocess.run(["dpkg-architecture", "-q", variable], check=True, capture_output=True,
                           text=True).stdout.strip()
 
@@ -140,17 +141,24 @@ def test_platforms():
     in the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
     which presets need a newer Debian release, as their "debian" fields do."""
     presets = json.loads(spill.read("CMakePresets.json"))
-    configure = {preset["name"]: preset for preset in presets["configurePresets"]}
-    facts, needs = {}, {}
-    # Presets without a triple build for this machine, of dpkg's system and byte order.
-    here = ({"linux": "Linux"}.get(machine("DEB_HOST_ARCH_OS")), f"{machine('DEB_HOST_ARCH_ENDIAN')}-endian")
-    for workflow in spill.found(presets.get("workflowPresets", []), "workflow preset"):
-        preset = configure.get(workflow["name"], {})
-        vendor = preset.get("vendor", {}).get("spill", {})
-        triple = preset.get("cacheVariables", {}).get("SPILL_CROSS_TRIPLE")
-        facts[workflow["name"]] = (system(triple), byte_order(triple, vendor.get("headers", []))) if triple else here
-        if "debian" in vendor:
-            needs[workflow["name"]] = vendor["debian"]
+    # Each target preset's triple and headers as scripts/lib/presets.bash
+    # reads them; default's triple is this machine's, as is the byte order
+    # of the presets that give no triple or headers (default, clang, sanitize).
+    lines = spill.bash('for p in "${!preset_triple[@]}"; do printf "%s\\t%s\\t%s\\n" "$p" "${preset_triple[$p]}" '
+                       '"${preset_headers[$p]-}"; done')
+    targets = {name: (triple, headers.split("|") if headers else []) for name, triple, headers in
+               (line.split("\t") for line in lines)}
+    here = f"{machine('DEB_HOST_ARCH_ENDIAN')}-endian"
+    facts = {}
+    for name in (workflow["name"] for workflow in spill.found(presets.get("workflowPresets", []), "workflow preset")):
+        if name == "default" or name not in targets:
+            facts[name] = (system(targets["default"][0]), here)
+        else:
+            facts[name] = (system(targets[name][0]), byte_order(*targets[name]))
+    # The release that a preset's toolchain needs, as its "debian" field
+    # names it, whatever release this machine runs.
+    needs = {preset["name"]: preset["vendor"]["spill"]["debian"] for preset in presets["configurePresets"]
+             if "debian" in preset.get("vendor", {}).get("spill", {})}
     faults = [f"CMakePresets.json: the headers of {preset} give no byte order" for preset, (_, order) in facts.items()
               if not order]
     spill.holds(faults + platforms_faults(spill.read("README.md"), facts, needs, bytespill_texts()))
@@ -213,9 +221,9 @@ def packages_faults(readme, released):
             given.setdefault(int(match[1]), []).extend(ticked(row[0]))
     for number, architectures in sorted(released.items()):
         if sorted(given.get(number, [])) != sorted(architectures):
-            faults.append(f"README.md's table of packages gives Debian {number} \"{' '.join(sorted(given.get(number, [])))}\", "
-                          f"not the release architectures \"{' '.join(sorted(architectures))}\" "
-                          "(scripts/lib/presets.bash)")
+            said = " ".join(sorted(given.get(number, [])))
+            faults.append(f"README.md's table of packages gives Debian {number} \"{said}\", not the release "
+                          f"architectures \"{' '.join(sorted(architectures))}\" (scripts/lib/presets.bash)")
     return faults
 
 
@@ -307,7 +315,8 @@ ORDER_TABLE = "| the machine stores first | output |\n|---|---|\n" \
       "machine stores the most significant byte first"]),
     (ORDER_TABLE.replace("(big-endian)", "(big)"),
      ['README.md:4: the table of byte orders says "the most significant byte (big)", which names no byte order: end '
-      "it with (little-endian) or (big-endian)", "README.md's table of byte orders gives big-endian 0 times, not once"]),
+      "it with (little-endian) or (big-endian)",
+      "README.md's table of byte orders gives big-endian 0 times, not once"]),
 ])
 def test_byte_orders_counterexamples(readme, faults):
     assert byte_order_faults(readme, TEXTS) == faults
@@ -321,6 +330,10 @@ def span(text):
     """(first, last) of "N" or "N to M"."""
     match = re.fullmatch(r"([0-9]+)(?: to ([0-9]+))?", text)
     return (int(match[1]), int(match[2] or match[1])) if match else None
+
+
+def spanned(first, last):
+    return f"{first} to {last}" if first != last else f"{first}"
 
 
 def field_faults(readme, bits):
@@ -337,20 +350,18 @@ def field_faults(readme, bits):
     for line, row in [(line, row) for line, row in rows if len(row) == len(FIELDS)]:
         characters, its_bits, field, here = row
         if field not in BINARY32:
-            faults.append(f'README.md:{line}: the table of bitspill\'s fields gives the field "{field}", which binary32 '
-                          f"has not: {', '.join(BINARY32)}")
+            faults.append(f'README.md:{line}: the table of bitspill\'s fields gives the field "{field}", '
+                          f"which binary32 has not: {', '.join(BINARY32)}")
             continue
         given[field] += 1
         first, last = BINARY32[field]
         if span(its_bits) != (first, last):
             faults.append(f'README.md:{line}: the table of bitspill\'s fields gives the {field} the bits "{its_bits}", '
-                          f'where binary32 has it at "{first} to {last}"' if first != last else
-                          f'README.md:{line}: the table of bitspill\'s fields gives the {field} the bits "{its_bits}", '
-                          f'where binary32 has it at "{first}"')
+                          f'where binary32 has it at "{spanned(first, last)}"')
         if span(characters) != (first + 1, last + 1):
             faults.append(f'README.md:{line}: the table of bitspill\'s fields shows the {field} at the characters '
                           f'"{characters}", where bitspill, least significant bit first, writes its bits '
-                          f'{first} to {last} as characters {first + 1} to {last + 1}')
+                          f'{spanned(first, last)} as characters {spanned(first + 1, last + 1)}')
         shown = bits[first:last + 1]
         quoted = ticked(here)
         value = re.search(r"= ([0-9]+)", here)
@@ -362,7 +373,8 @@ def field_faults(readme, bits):
                 and (": positive" not in here or shown == "0") and (": negative" not in here or shown == "1")
         if not right:
             faults.append(f'README.md:{line}: the table of bitspill\'s fields says the {field} is "{here}", where '
-                          f"bitspill's characters {first + 1} to {last + 1} are `{shown}`")
+                          f"bitspill's {'characters' if first != last else 'character'} {spanned(first + 1, last + 1)} "
+                          f"{'are' if first != last else 'is'} `{shown}`")
     return faults + [f"README.md's table of bitspill's fields gives the {field} {count} times, not once"
                      for field, count in given.items() if count != 1]
 
@@ -372,7 +384,8 @@ def test_fields():
     of bitspill's text that show them, least significant bit first, and what those characters are (tests/texts)."""
     texts = {spill.bash(f"program_text bitspill {order}")[0] for order in ORDERS}
     readme = spill.read("README.md")
-    spill.holds(fault for bits in sorted(spill.found(texts, "text of bitspill")) for fault in field_faults(readme, bits))
+    spill.holds(fault for bits in sorted(spill.found(texts, "text of bitspill"))
+                for fault in field_faults(readme, bits))
 
 
 BITS = "00000000000000000000000100100010"
@@ -392,8 +405,8 @@ FIELD_TABLE = "| characters | bits | field | here |\n|---|---|---|---|\n| 1 to 2
      ['README.md:4: the table of bitspill\'s fields says the biased exponent is "`10010001`, read backwards '
       '`10001001` = 138", where bitspill\'s characters 24 to 31 are `10010001`']),
     (FIELD_TABLE.replace("`0`: positive", "`1`: negative"),
-     ['README.md:5: the table of bitspill\'s fields says the sign is "`1`: negative", where bitspill\'s characters '
-      "32 to 32 are `0`"]),
+     ['README.md:5: the table of bitspill\'s fields says the sign is "`1`: negative", where bitspill\'s character '
+      "32 is `0`"]),
     (FIELD_TABLE.replace("| 32 | 31 | sign | `0`: positive |\n", ""),
      ["README.md's table of bitspill's fields gives the sign 0 times, not once"]),
 ])
