@@ -61,7 +61,7 @@ quietly() { # what it does, then the command
 }
 # How a test table runs wherever one runs: the scripts, the checks and the
 # autopkgtest read these, and the presets' test presets say the same
-# (rules.presets holds them to it). A run that needs its own -j puts it
+# (checks/test_presets.py holds them). A run that needs its own -j puts it
 # after them: CTest takes the last.
 table_options=(--output-on-failure --no-tests=error -j 4)
 # CTest's verdict on a table, from the log of the last quietly.

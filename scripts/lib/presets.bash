@@ -26,7 +26,6 @@
 #   is_linux_preset PRESET  whether it builds for Linux
 #   debian_arch PRESET      the preset's Debian architecture (dpkg-dev)
 #   find_arch_presets       fills arch_preset[ARCH]
-#   preset_faults           prints what is amiss in CMakePresets.json
 # and the lists of presets and architectures that several steps use.
 { command -v jq && command -v dpkg-architecture; } >/dev/null || fail "jq and dpkg-architecture (dpkg-dev) are needed to read CMakePresets.json"
 
@@ -90,20 +89,4 @@ find_arch_presets() {
 # The released packages' builds, SUITE:ARCH, a line each.
 release_targets() {
 	printf '%s\n' "${newer_architectures[@]/#/$newer_suite:}" "${release_architectures[@]/#/$(release_suite):}"
-}
-
-# A line for each configure preset without a build, a test or a workflow
-# preset of its name that starts from it, and for each that names a C++
-# compiler while a toolchain file, its own or one it inherits, sets the
-# compiler: the preset's choice would not hold.
-preset_faults() {
-	jq -r '.configurePresets as $configure
-		| def inherited(field): field // first((.inherits // empty) | (strings, (arrays | .[])) as $parent
-			| $configure[] | select(.name == $parent) | inherited(field));
-		. as $presets | $configure[] | select(.hidden != true) | .name as $name
-		| (("build", "test", "workflow")
-			| select(any($presets[. + "Presets"][]; .name == $name and (.configurePreset // .steps[0].name) == $name) | not)
-			| "CMakePresets.json: no \(.) preset \"\($name)\" for the configure preset \($name)"),
-		  (select(inherited(.toolchainFile) and inherited(.cacheVariables.CMAKE_CXX_COMPILER // .environment.CXX))
-			| "CMakePresets.json: the configure preset \($name) names a C++ compiler, which its toolchain file sets")' "$top/CMakePresets.json"
 }
