@@ -334,16 +334,16 @@ def test_the_policy_knows_the_target(target):
 
 @pytest.mark.build
 def test_compile_lines_are_hardened(build, target, wanted, programs):
-    """On Linux every object of a program is compiled optimised with -D_FORTIFY_SOURCE=2 or 3,
-    -fstack-protector-strong, -fstack-clash-protection and, on x86, -fcf-protection=full, but hppa's with no
-    stack-clash protection, and with no stack protector alpha's and, before GCC 14, hppa's; on WASI with
-    -fstack-protector-strong alone. The last flag of each kind on the compile line counts."""
+    """On Linux every object of a program is compiled optimised, with -D_FORTIFY_SOURCE=2 or 3,
+    -fstack-protector-strong, -fstack-clash-protection and, on x86, -fcf-protection=full (hppa's without
+    stack-clash protection, alpha's and, before GCC 14, hppa's without a stack protector); on WASI with
+    -fstack-protector-strong alone. The last flag of each kind on a compile line counts."""
     spill.holds(fault for program in programs for fault in compile_faults(target, program, compile_lines(build, program)))
 
 
 @pytest.mark.build
 def test_link_lines_are_hardened(build, target, wanted, programs):
-    """On Linux every program is linked with -z relro and -z now; the last of each kind on the link line counts."""
+    """On Linux every program is linked with -z relro and -z now; the last of each kind on its link line counts."""
     if not wanted.link:
         pytest.skip(f"the policy asks nothing of the link lines of {target}")
     spill.holds(fault for program in programs for fault in link_faults(target, program, link_line(build, program)))
@@ -369,8 +369,8 @@ def test_programs_show_their_hardening(build, target, wanted, programs):
 
 
 def test_the_guide_gives_the_hppa_exception():
-    """CONTRIBUTING.md's "Hardening" paragraph gives the GCC from which hppa's compiler takes a stack protector
-    as the hardening policy has it."""
+    """CONTRIBUTING.md's "Hardening" paragraph gives the first GCC whose compiler for hppa takes a stack
+    protector, as the hardening policy has it."""
     spill.holds(guide_faults(spill.read("CONTRIBUTING.md")))
 
 
