@@ -17,7 +17,7 @@
 #                           (qemu-aarch64, wine64, wasmedge, ...)
 #   preset_headers[NAME]    what a cross preset's binaries' headers say,
 #                           fields apart by "|" ("headers" in its vendor
-#                           field; checks/binaries tells what they are)
+#                           field; checks/test_binaries.py tells what they are)
 #   newer_debian[NAME]      the Debian release that a preset's toolchain
 #                           needs, where this machine's is older; a preset
 #                           names it as "vendor": {"spill": {"debian": 13}}
