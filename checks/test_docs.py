@@ -125,7 +125,10 @@ def quote_faults(docs, texts):
 
 
 def test_quotes():
-    """Each quote of a program's text (tests/texts) or of a value it shows (0x44800000, 0x1234ABCD, the exponent
+    """Every doc (*.md, a man page, debian/control, docs/) quotes the programs' texts and the values they show exactly
+    as tests/texts gives them; README.md, debian/control and every man page quote the texts.
+
+    Each quote of a program's text (tests/texts) or of a value it shows (0x44800000, 0x1234ABCD, the exponent
     10001001 either way round or 137, 1024.0) in any doc (*.md, a man page, debian/control, docs/) is exactly as the
     texts give it; README.md, debian/control and every man page quote the texts."""
     texts = parse_texts(spill.read("tests/texts"))
@@ -410,10 +413,14 @@ def preset_of(build):
 
 @pytest.mark.build
 def test_examples(build, programs, tmp_path):
-    """Every transcript in any doc (a Markdown block fenced as console, or a man page's .Bd -literal block starting
+    """Every transcript in any doc, a Markdown block fenced as console or a man page's .Bd -literal block starting with
+    "$ ", prints what it shows; one for a preset other than default is marked on the line before (<!-- example:
+    PRESET -->, .\" example: PRESET).
+
+    Every transcript in any doc (a Markdown block fenced as console, or a man page's .Bd -literal block starting
     with "$ ": "$ COMMAND" lines, each followed by what it prints) prints what it shows, run on its preset's build;
-    one for another preset than default is marked on the line before (<!-- example: PRESET -->,
-    .\\" example: PRESET)."""
+    one for another preset than default is marked on the line before (<!-- example: PRESET -->, .\" example:
+    PRESET)."""
     docs, preset, presets = tree_docs(), preset_of(build), target_presets()
     spill.found([example for path, text in docs.items() for example in transcripts(path, text)[0]
                  if example.preset == preset], f"example for {preset} in the docs")
@@ -488,7 +495,10 @@ def diagnostic_faults(docs, written):
 
 @pytest.mark.build
 def test_diagnostic(programs):
-    """Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes to stderr when its
+    """Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes when its stdout is a
+    full disk.
+
+    Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes to stderr when its
     stdout is a full disk, before the system's message or with it; README.md and every man page quote it."""
     written = {}
     for program in spill.found(spill.bash('printf "%s\\n" "${programs[@]}"'), "program"):

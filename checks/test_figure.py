@@ -149,25 +149,32 @@ def differences(have, made, path=figure.FIGURE):
 
 
 def test_figure_is_made_from_tests_texts():
-    """docs/output.svg is the figure that checks/figure.py makes from the programs' texts in tests/texts and the
-    layout of IEEE 754 binary32: change the texts, then write it with `python3 checks/figure.py --write`."""
+    """docs/output.svg is what `python3 checks/figure.py --write` makes from tests/texts.
+
+    docs/output.svg is the figure that checks/figure.py makes from the programs' texts in tests/texts and the layout
+    of IEEE 754 binary32: change the texts, then write it with `python3 checks/figure.py --write`."""
     have = spill.read(figure.FIGURE)
     spill.found(have.splitlines(), f"line in {figure.FIGURE}")
     spill.holds(differences(have, figure.made()))
 
 
 def test_figure_text_is_at_least_14px():
-    """Every text of docs/output.svg renders at 14 px or more: its font-size, as it inherits it, times the scale
-    of the figure's width and height to its viewBox and of any transform around it."""
+    """Every text of docs/output.svg renders at 14 px or more, scaled by the figure's width, height and viewBox and by
+    any transform.
+
+    Every text of docs/output.svg renders at 14 px or more: its font-size, as it inherits it, times the scale of the
+    figure's width and height to its viewBox and of any transform around it."""
     svg = spill.read(figure.FIGURE)
     spill.holds(small_text(svg))
     spill.found(ET.fromstring(svg).iter(SVG + "text"), f"text in {figure.FIGURE}")
 
 
 def test_tests_texts_can_be_drawn():
-    """tests/texts gives bitspill one text for both byte orders, the 32 bits of a normal number, and bytespill
-    groups of two lowercase hex digits, its little-endian ones the big-endian ones reversed, as the figure
-    draws them."""
+    """tests/texts gives bitspill one text of 32 bits for both byte orders, and bytespill's little-endian text is its
+    big-endian one reversed.
+
+    tests/texts gives bitspill one text for both byte orders, the 32 bits of a normal number, and bytespill groups
+    of two lowercase hex digits, its little-endian ones the big-endian ones reversed, as the figure draws them."""
     texts = spill.found(figure.program_texts(spill.read(figure.TEXTS)).items(), f"text in {figure.TEXTS}")
     spill.holds(figure.texts_faults(dict(texts)))
 
@@ -282,8 +289,11 @@ USAGE = figure.__doc__.rstrip("\n") + "\n"
     (["no-such-operand"], 2, "", "figure.py: wrong number of operands: 1\n" + USAGE),
 ], ids=["help", "h", "unknown-option", "operand"])
 def test_figure_py_answers_as_a_script(arguments, status, stdout, stderr):
-    """checks/figure.py answers --help and -h with its usage, and an unknown option or any operand with its usage
-    on stderr and status 2."""
+    """checks/figure.py answers --help and -h with its usage, and a wrong argument with its usage on stderr and status
+    2.
+
+    checks/figure.py answers --help and -h with its usage, and an unknown option or any operand with its usage on
+    stderr and status 2."""
     run = subprocess.run([sys.executable, str(spill.TOP / "checks/figure.py"), *arguments], capture_output=True, text=True)
     assert (run.returncode, run.stdout, run.stderr) == (status, stdout, stderr)
 

@@ -210,7 +210,10 @@ def depends_faults(readme, fields, name="README.md"):
 
 
 def test_depends():
-    """README.md says in one paragraph, after "what it depends on: ", what the Debian package depends on: what every
+    """README.md says what the Debian package depends on in one paragraph: what every package needs, then "on ARCH and
+    ARCH also" each set that some add, naming released architectures only.
+
+    README.md says in one paragraph, after "what it depends on: ", what the Debian package depends on: what every
     package needs, then, for each set of packages that some add, "on ARCH and ARCH also" and that set, naming only
     released architectures, each in one clause."""
     readme = spill.read("README.md")
@@ -226,8 +229,10 @@ def test_depends():
 
 @pytest.mark.packages
 def test_depends_of_the_packages():
-    """README.md's list of what the Debian package depends on gives the Depends field of each released package
-    (dpkg-deb -f FILE Depends), architecture by architecture."""
+    """README.md's Depends are those of each released package (dpkg-deb -f FILE Depends).
+
+    README.md's list of what the Debian package depends on gives the Depends field of each released package (dpkg-
+    deb -f FILE Depends), architecture by architecture."""
     debs = spill.bash('while read -r target; do debian_deb "$debian_builds_dir" "$target"; '
                       'done < <(release_targets)')
     fields = {}

@@ -52,9 +52,12 @@ def own_preset_faults(presets):
 
 
 def test_own_presets():
-    """Each configure preset that is not hidden has a build, a test and a workflow preset of its name, and each of
-    those starts from it alone: a workflow preset runs exactly the configure, build and test presets of its own name,
-    in that order."""
+    """Each configure preset has a build, a test and a workflow preset of its name, and the workflow runs exactly its
+    configure, build and test, in that order.
+
+    Each configure preset that is not hidden has a build, a test and a workflow preset of its name, and each of
+    those starts from it alone: a workflow preset runs exactly the configure, build and test presets of its own
+    name, in that order."""
     spill.found(visible(PRESETS, "configure"), "configure preset")
     spill.holds(own_preset_faults(PRESETS))
 
@@ -110,8 +113,10 @@ def compiler_faults(presets):
 
 
 def test_toolchain_sets_the_compiler():
-    """A configure preset with a toolchain file, its own or one it inherits, names no C++ compiler: the toolchain
-    file sets it."""
+    """A configure preset with a toolchain file names no C++ compiler: the toolchain file sets it.
+
+    A configure preset with a toolchain file, its own or one it inherits, names no C++ compiler: the toolchain file
+    sets it."""
     spill.found(visible(PRESETS, "configure"), "configure preset")
     spill.holds(compiler_faults(PRESETS))
 
@@ -173,7 +178,9 @@ def headers_faults(presets):
 
 
 def test_headers():
-    """Every cross preset gives what its binaries' headers say ("headers" in its vendor field "spill"), as
+    """Every cross preset gives its binaries' headers ("headers" in its vendor field "spill").
+
+    Every cross preset gives what its binaries' headers say ("headers" in its vendor field "spill"), as
     checks/binaries reads them."""
     spill.found(cross_presets(PRESETS), "cross preset")
     spill.holds(headers_faults(PRESETS))
@@ -268,7 +275,9 @@ def table_options_faults(presets, options):
 
 
 def test_table_options():
-    """The test presets run a table as table_options (scripts/lib/common.bash) says for every other run of one: their
+    """The test presets run a table with table_options (scripts/lib/common.bash), said once in their hidden base.
+
+    The test presets run a table as table_options (scripts/lib/common.bash) says for every other run of one: their
     hidden base says it in the fields of a test preset, and no other test preset says anything of it."""
     options = spill.found(spill.bash('printf "%s\\n" "${table_options[@]}"'), "option of table_options")
     spill.found(listed(PRESETS, "test"), "test preset")
@@ -310,8 +319,10 @@ def package_faults(listing):
 
 
 def test_toolchain_packages():
-    """Every package that scripts/install-toolchains names for a preset, debian or checks is one that apt knows, in
-    the lists of this machine's sources, whatever this machine has installed."""
+    """Every package that scripts/install-toolchains names is one that apt knows, whatever this machine has installed.
+
+    Every package that scripts/install-toolchains names for a preset, debian or checks is one that apt knows, in the
+    lists of this machine's sources, whatever this machine has installed."""
     run = subprocess.run([str(spill.TOP / "scripts/install-toolchains"), "--list"], cwd=spill.TOP,
                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
     if run.returncode != 0:

@@ -137,8 +137,12 @@ def bytespill_texts():
 
 
 def test_platforms():
-    """README.md's table of platforms names every workflow preset once, under the system that its triple builds for,
-    in the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
+    """README.md's table of platforms names every workflow preset once, in the row of its system and of the byte order
+    its headers give, with bytespill's text; README says which presets need a newer Debian release, as their
+    "debian" fields do.
+
+    README.md's table of platforms names every workflow preset once, under the system that its triple builds for, in
+    the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
     which presets need a newer Debian release, as their "debian" fields do."""
     presets = json.loads(spill.read("CMakePresets.json"))
     # Each target preset's triple and headers as scripts/lib/presets.bash
@@ -237,7 +241,9 @@ def release_number(suite):
 
 
 def test_packages():
-    """README.md's table of packages gives, for each Debian release that packages are built for, its release
+    """README.md's table of packages gives each Debian release's release architectures (scripts/lib/presets.bash).
+
+    README.md's table of packages gives, for each Debian release that packages are built for, its release
     architectures (release_architectures and newer_architectures in scripts/lib/presets.bash)."""
     release, newer = spill.bash('release_suite && echo "$newer_suite"')
     released = {release_number(release): spill.bash('printf "%s\\n" "${release_architectures[@]}"'),
@@ -295,7 +301,10 @@ def byte_order_faults(readme, texts):
 
 
 def test_byte_orders():
-    """README.md's table of byte orders gives each byte order once, with the byte that it stores first and bytespill's
+    """README.md's table of byte orders gives each byte order once, with the byte it stores first and bytespill's text
+    for it.
+
+    README.md's table of byte orders gives each byte order once, with the byte that it stores first and bytespill's
     text for it (tests/texts)."""
     spill.holds(byte_order_faults(spill.read("README.md"), bytespill_texts()))
 
@@ -380,7 +389,10 @@ def field_faults(readme, bits):
 
 
 def test_fields():
-    """README.md's table of bitspill's fields gives each field of a binary32 float once, with its bits, the characters
+    """README.md's table of bitspill's fields gives each binary32 field once, with its bits, its characters in
+    bitspill's text and what they are.
+
+    README.md's table of bitspill's fields gives each field of a binary32 float once, with its bits, the characters
     of bitspill's text that show them, least significant bit first, and what those characters are (tests/texts)."""
     texts = {spill.bash(f"program_text bitspill {order}")[0] for order in ORDERS}
     readme = spill.read("README.md")
