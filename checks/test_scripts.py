@@ -78,9 +78,12 @@ def entry_points():
 
 
 def test_scripts_answer_help():
-    """Every executable script of scripts/, checks/, bench/ and .ci/ answers --help and -h with its usage, and
-    refuses an unknown option and one operand too few or too many for its check_options call with the usage on
-    stderr, status 2 and nothing on stdout; before check_options it only sources its libraries."""
+    """Every executable script of scripts/, checks/, bench/ and .ci/ answers --help and -h with its usage, and a wrong
+    option or number of operands with its usage on stderr and status 2, having done nothing else.
+
+    Every executable script of scripts/, checks/, bench/ and .ci/ answers --help and -h with its usage, and refuses
+    an unknown option and one operand too few or too many for its check_options call with the usage on stderr,
+    status 2 and nothing on stdout; before check_options it only sources its libraries."""
     scripts = spill.found(entry_points(), "executable scripts")
     # Each script's answers at once: they take seconds one by one.
     with ThreadPoolExecutor(max_workers=len(scripts)) as pool:

@@ -243,8 +243,11 @@ def outcome(future):
 @pytest.mark.slips
 @pytest.mark.parametrize("slip", SLIPS, ids=[slip.stem for slip in SLIPS])
 def test_slip(trials, slip):
-    """Each slip of checks/slips/ makes the step that its head names fail, with a line of output that holds the
-    message that its head gives, where the step passes without the slip."""
+    """Each slip makes the step that its head names fail with the message that its head gives, and that step passes
+    without the slip.
+
+    Each slip of checks/slips/ makes the step that its head names fail, with a line of output that holds the message
+    that its head gives, where the step passes without the slip."""
     name = slip.stem
     step, message, faults = trials["heads"][name]
     spill.holds(faults)
@@ -278,7 +281,7 @@ def test_slip(trials, slip):
      ("steps", "is labelled quick and root",
       ["steps.quick-root: its head does not say what the slip breaks: say it in the lines before \"# step:\""])),
 ], ids=["good", "old-head", "message-in-the-patch", "says-not-what"])
-def test_slip_head(name, text, head):
+def test_slip_head_counterexamples(name, text, head):
     """A slip's head says what it breaks, then names its step and message."""
     assert slip_head(name, text) == head
 
@@ -295,7 +298,7 @@ def test_slip_head(name, text, head):
                                                 "lines:\nlabelled quick and root"]),
     (None, ["s.x: CTest ran no step steps: see that the checks configure with the slip"]),
 ], ids=["caught", "passes", "other-failure", "skipped", "timeout", "not-run"])
-def test_slip_verdict(result, faults):
+def test_slip_verdict_counterexamples(result, faults):
     """A slip holds where CTest says its step Failed with a line that holds its message."""
     assert slip_verdict("s.x", "steps", "labelled quick and root", result) == faults
 
@@ -314,7 +317,7 @@ REPORT = """<?xml version="1.0" encoding="UTF-8"?>
 </testsuite>"""
 
 
-def test_junit_results():
+def test_junit_results_counterexamples():
     """CTest's JUnit report gives each step's verdict, as CTest words it, and its output."""
     assert junit_results(REPORT) == {"ok": ("Passed", "fine\n"), "bad": ("Failed", "FAIL: x\n"),
                                      "skip": ("SKIP_RETURN_CODE=77", "skip: y\n"),

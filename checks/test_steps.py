@@ -168,9 +168,12 @@ def test_every_check_is_run_counterexamples(checks, commands, texts, faults):
 
 
 def test_every_test_is_selected_by_a_step(listing):
-    """Every test of a pytest module checks/test_*.py is selected by the pytest command line of some step (or
-    its module is run by a check that a step runs); conftest.py and helper modules such as spill.py are
-    imported, not run."""
+    """Every test of checks/test_*.py is selected by the pytest command line of a step, or run by a check that a step
+    runs.
+
+    Every test of a pytest module checks/test_*.py is selected by the pytest command line of some step (or its
+    module is run by a check that a step runs); conftest.py and helper modules such as spill.py are imported, not
+    run."""
     tests = spill.found(collected(["pytest-3", "-m", "", "checks"], spill.TOP), "pytest tests")
     pytest_steps = [step for step in steps(listing) if pytest_part(step["command"])]
     with ThreadPoolExecutor(max_workers=max(1, len(pytest_steps))) as pool:
@@ -228,6 +231,9 @@ def test_no_quick_step_needs_root_counterexamples(shown, faults):
 
 def test_every_needed_fixture_is_made(listing):
     """Every fixture that a step NEEDS is one that a step MAKES, but run, which every step needs and nothing-left
+    cleans up.
+
+    Every fixture that a step NEEDS is one that a step MAKES, but run, which every step needs and nothing-left
     cleans up: CTest runs a step whose fixture no step makes as if it needed nothing."""
     spill.found({fixture for step in steps(listing) for fixture in step["needs"]} - {"run"}, "fixtures that steps need")
     spill.holds(unmade_needs(listing))
@@ -262,6 +268,6 @@ def test_every_needed_fixture_is_made_counterexamples(shown, faults):
     # A path that holds the word is no pytest.
     (["/usr/bin/ctest", "--build-and-test", "/src/pytest-tree", "/src/pytest-tree/build/plain"], None),
 ], ids=["through-cmake-env", "python-m", "a-path-of-that-name"])
-def test_pytest_command_lines(command, part):
+def test_pytest_command_lines_counterexamples(command, part):
     """A step's command runs pytest where one of its words is pytest itself."""
     assert pytest_part(command) == part
