@@ -289,8 +289,7 @@ USAGE = figure.__doc__.rstrip("\n") + "\n"
     (["no-such-operand"], 2, "", "figure.py: wrong number of operands: 1\n" + USAGE),
 ], ids=["help", "h", "unknown-option", "operand"])
 def test_figure_py_answers_as_a_script(arguments, status, stdout, stderr):
-    """checks/figure.py answers --help and -h with its usage, and a wrong argument with its usage on stderr and status
-    2.
+    """checks/figure.py answers --help, -h and a wrong argument as every script does.
 
     checks/figure.py answers --help and -h with its usage, and an unknown option or any operand with its usage on
     stderr and status 2."""
@@ -299,7 +298,9 @@ def test_figure_py_answers_as_a_script(arguments, status, stdout, stderr):
 
 
 def test_figure_py_writes_the_figure(tmp_path):
-    """`python3 checks/figure.py --write` writes the figure that tests/texts make into docs/output.svg."""
+    """`python3 checks/figure.py --write` writes docs/output.svg.
+
+    `python3 checks/figure.py --write` writes the figure that tests/texts make into docs/output.svg."""
     (tmp_path / "checks").mkdir()
     (tmp_path / "tests").mkdir()
     (tmp_path / "docs").mkdir()

@@ -60,7 +60,10 @@ def changelog_faults(entries, now):
 
 
 def test_changelog():
-    """debian/changelog's versions fall from the top entry down, every entry names one distribution, the release that
+    """debian/changelog's versions fall from the top down, its entries all name the release that the packages are built
+    for, and none is dated after now.
+
+    debian/changelog's versions fall from the top entry down, every entry names one distribution, the release that
     the packages are built for, and none is dated after now."""
     parsed = subprocess.run(["dpkg-parsechangelog", "-l", "debian/changelog", "--all", "--format", "rfc822"],
                             cwd=spill.TOP, check=True, capture_output=True, text=True).stdout
@@ -210,7 +213,10 @@ def depends_faults(readme, fields, name="README.md"):
 
 
 def test_depends():
-    """README.md says what the Debian package depends on in one paragraph: what every package needs, then "on ARCH and
+    """README.md says in one paragraph what the Debian package depends on: what every package needs, then "on ARCH and
+    ARCH also" what some add.
+
+    README.md says what the Debian package depends on in one paragraph: what every package needs, then "on ARCH and
     ARCH also" each set that some add, naming released architectures only.
 
     README.md says in one paragraph, after "what it depends on: ", what the Debian package depends on: what every

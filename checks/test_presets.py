@@ -213,8 +213,10 @@ def architecture_faults(architecture_of, released):
 
 
 def test_one_preset_per_architecture():
-    """At most one Linux cross preset builds for each Debian architecture, the one that makes its package and
-    archive, and every released architecture has one."""
+    """At most one Linux cross preset builds for each Debian architecture, and each released architecture has one.
+
+    At most one Linux cross preset builds for each Debian architecture, the one that makes its package and archive,
+    and every released architecture has one."""
     lines = spill.bash('for p in "${!preset_triple[@]}"; do [[ $p == default ]] || ! is_linux_preset "$p" || '
                        'echo "$p $(debian_arch "$p")"; done')
     architecture_of = dict(line.split() for line in sorted(spill.found(lines, "Linux cross preset")))

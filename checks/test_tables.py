@@ -137,9 +137,8 @@ def bytespill_texts():
 
 
 def test_platforms():
-    """README.md's table of platforms names every workflow preset once, in the row of its system and of the byte order
-    its headers give, with bytespill's text; README says which presets need a newer Debian release, as their
-    "debian" fields do.
+    """README.md's table of platforms names every workflow preset once, in the row of its system and byte order, with
+    bytespill's text; README says which need a newer Debian release.
 
     README.md's table of platforms names every workflow preset once, under the system that its triple builds for, in
     the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
@@ -301,8 +300,7 @@ def byte_order_faults(readme, texts):
 
 
 def test_byte_orders():
-    """README.md's table of byte orders gives each byte order once, with the byte it stores first and bytespill's text
-    for it.
+    """README.md's table of byte orders gives each byte order once, with the byte stored first and bytespill's text.
 
     README.md's table of byte orders gives each byte order once, with the byte that it stores first and bytespill's
     text for it (tests/texts)."""
