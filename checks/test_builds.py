@@ -134,7 +134,8 @@ def test_clang_warnings(build_type):
     folder = spill.TOP / "build" / f"clang-{build_type}"
     run(f"clang-warnings.{build_type}", f"the {build_type} build with Clang, warnings as errors", folder,
         build_and_test(folder, "--build-generator", "Ninja", "--build-options", "-DCMAKE_CXX_COMPILER=clang++",
-                       f"-DCMAKE_BUILD_TYPE={build_type}", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON", "-DBUILD_TESTING=OFF"))
+                       f"-DCMAKE_BUILD_TYPE={build_type}", "-DCMAKE_COMPILE_WARNING_AS_ERROR=ON",
+                       "-DBUILD_TESTING=OFF"))
     print(f"clang-warnings.{build_type}: no warning")
 
 
@@ -180,7 +181,8 @@ def test_stress_tests(build, busy_cores):
     each broken-pipe case, whose pipe a slow shell could still hold open, 150 times, every other case 15 times."""
     jobs = 2 * busy_cores
     for repeats, selection in ((150, ["-R", "broken-pipe"]), (15, [])):
-        what = f"{' '.join(selection) or 'the whole table'}, each case {repeats} times at -j {jobs} on {busy_cores} busy cores"
+        cases = " ".join(selection) or "the whole table"
+        what = f"{cases}, each case {repeats} times at -j {jobs} on {busy_cores} busy cores"
         output = run("stress-tests", what, build, ["ctest", "--test-dir", str(build), *TABLE_OPTIONS, "-j", str(jobs),
                                                    "--repeat", f"until-fail:{repeats}", *selection])
         print(f"stress-tests: {what}: {verdict(output)}")
