@@ -23,3 +23,12 @@ def build(request):
     if not path.is_dir():
         pytest.fail(f"{folder}: no such build folder: build it first (cmake --workflow --preset PRESET)", pytrace=False)
     return path
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """A run whose every test skipped exits 77, which CTest counts as a
+    skipped step."""
+    stats = session.config.pluginmanager.get_plugin("terminalreporter").stats
+    ran = ("passed", "failed", "error", "xfailed", "xpassed")
+    if exitstatus == 0 and stats.get("skipped") and not any(stats.get(outcome) for outcome in ran):
+        session.exitstatus = 77
