@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The spill developers
 """The programs of a build, held to the build's target as their own headers
 say (`pytest-3 -m build --build FOLDER checks/test_binaries.py`, which
-checks/workflow runs on each preset's build): readelf -h for ELF (class,
+each workflow step runs on its preset's build): readelf -h for ELF (class,
 byte order, machine, ABI), objdump for PE (format, PE32 or PE32+, a console
 program that imports only system DLLs), and for WebAssembly the preamble and
 wabt's wasm-objdump (a WASI command that imports only from WASI).

@@ -125,8 +125,8 @@ def quote_faults(docs, texts):
 
 
 def test_quotes():
-    """Every doc (*.md, man pages, debian/control, docs/) quotes the programs' texts and values exactly as tests/texts
-    gives them; README.md, debian/control and the man pages quote the texts.
+    """Every doc (*.md, man pages, debian/control, docs/) quotes the programs' texts and values as tests/texts gives
+    them; README.md, debian/control and the man pages quote the texts.
 
     Each quote of a program's text (tests/texts) or of a value it shows (0x44800000, 0x1234ABCD, the exponent
     10001001 either way round or 137, 1024.0) in any doc (*.md, a man page, debian/control, docs/) is exactly as the
@@ -413,11 +413,11 @@ def preset_of(build):
 
 @pytest.mark.build
 def test_examples(build, programs, tmp_path):
-    r"""Every transcript in any doc, a console block or a man page's .Bd -literal block starting with "$ ", prints what
-    it shows; one for a preset other than default says so on the line before (`<!-- example: PRESET -->`,
-    `.\" example: PRESET`).
+    r"""Every transcript in a doc, a console block or a man page's .Bd -literal block starting with "$ ", prints what it
+    shows, on default or the preset that a comment `example: PRESET` on the line before names.
 
-    A transcript is "$ COMMAND" lines, each followed by what it prints; it runs on its preset's build."""
+    A transcript is "$ COMMAND" lines, each followed by what it prints; it runs on its preset's build. The comment is
+    `<!-- example: PRESET -->` in Markdown, `.\" example: PRESET` in a man page."""
     docs, preset, presets = tree_docs(), preset_of(build), target_presets()
     spill.found([example for path, text in docs.items() for example in transcripts(path, text)[0]
                  if example.preset == preset], f"example for {preset} in the docs")
@@ -492,8 +492,7 @@ def diagnostic_faults(docs, written):
 
 @pytest.mark.build
 def test_diagnostic(programs):
-    """Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes when its stdout is a
-    full disk.
+    """Each quote of the diagnostic (PROGRAM: write error:) in a doc is what the program writes to a full disk.
 
     Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes to stderr when its
     stdout is a full disk, before the system's message or with it; README.md and every man page quote it."""

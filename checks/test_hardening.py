@@ -334,8 +334,8 @@ def test_the_policy_knows_the_target(target):
 
 @pytest.mark.build
 def test_compile_lines_are_hardened(build, target, wanted, programs):
-    """On Linux and WASI every object of a program is compiled optimised, with the flags that "Hardening" gives for its
-    target; the last flag of each kind counts.
+    """Every object of a program is compiled optimised, with the flags that "Hardening" gives for its target; the last
+    flag of each kind counts.
 
     On Linux every object of a program is compiled optimised, with -D_FORTIFY_SOURCE=2 or 3, -fstack-protector-
     strong, -fstack-clash-protection and, on x86, -fcf-protection=full (hppa's without stack-clash protection,
@@ -356,8 +356,8 @@ def test_link_lines_are_hardened(build, target, wanted, programs):
 
 @pytest.mark.build
 def test_programs_show_their_hardening(build, target, wanted, programs):
-    """On Linux every program shows its hardening to readelf: position-independent, with RELRO, immediate binding, a
-    non-executable stack and, from GCC, fortified printf calls.
+    """On Linux readelf shows every program position-independent, with RELRO, immediate binding, a non-executable stack
+    and, from GCC, fortified printf calls.
 
     On Linux every program is a position-independent executable with a RELRO segment, immediate binding and a non-
     executable stack, as readelf shows it; a GCC build's calls of the printf family are the fortified ones

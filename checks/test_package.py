@@ -60,7 +60,7 @@ def changelog_faults(entries, now):
 
 
 def test_changelog():
-    """debian/changelog's versions fall from the top down, its entries all name the release that the packages are built
+    """debian/changelog's versions fall from the top down, each entry names the release that the packages are built
     for, and none is dated after now.
 
     debian/changelog's versions fall from the top entry down, every entry names one distribution, the release that

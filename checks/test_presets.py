@@ -52,8 +52,8 @@ def own_preset_faults(presets):
 
 
 def test_own_presets():
-    """Each configure preset has a build, a test and a workflow preset of its name, and the workflow runs exactly its
-    configure, build and test, in that order.
+    """Each configure preset has a build, a test and a workflow preset of its name; the workflow runs exactly those
+    three, in order.
 
     Each configure preset that is not hidden has a build, a test and a workflow preset of its name, and each of
     those starts from it alone: a workflow preset runs exactly the configure, build and test presets of its own
@@ -172,7 +172,7 @@ def cross_presets(presets):
 
 def headers_faults(presets):
     """The cross presets that give no headers of their binaries."""
-    return [f'{WHERE}: the preset {preset["name"]} gives no "headers" of its binaries: give what checks/binaries '
+    return [f'{WHERE}: the preset {preset["name"]} gives no "headers" of its binaries: give what checks/test_binaries.py '
             'reads of them in "vendor": {"spill": {"headers": [...]}}'
             for preset in cross_presets(presets) if not preset.get("vendor", {}).get("spill", {}).get("headers")]
 
@@ -181,7 +181,7 @@ def test_headers():
     """Every cross preset gives its binaries' headers ("headers" in its vendor field "spill").
 
     Every cross preset gives what its binaries' headers say ("headers" in its vendor field "spill"), as
-    checks/binaries reads them."""
+    checks/test_binaries.py reads them."""
     spill.found(cross_presets(PRESETS), "cross preset")
     spill.holds(headers_faults(PRESETS))
 
@@ -191,7 +191,7 @@ def test_headers():
                                            "vendor": {"spill": {"headers": ["ELF64", "big", "A", ""]}}}]}, []),
     ({"configurePresets": [{"name": "a", "cacheVariables": {"SPILL_CROSS_TRIPLE": "a-linux-gnu"},
                             "vendor": {"spill": {"debian": 13}}}]},
-     ['CMakePresets.json: the preset a gives no "headers" of its binaries: give what checks/binaries reads of them '
+     ['CMakePresets.json: the preset a gives no "headers" of its binaries: give what checks/test_binaries.py reads of them '
       'in "vendor": {"spill": {"headers": [...]}}']),
 ])
 def test_headers_counterexamples(presets, faults):

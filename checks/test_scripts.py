@@ -78,8 +78,8 @@ def entry_points():
 
 
 def test_scripts_answer_help():
-    """Every executable script answers --help and -h with its usage, and a wrong option or number of operands with its
-    usage on stderr and status 2, doing nothing else.
+    """Every executable script answers --help and -h with its usage, and a wrong option or operand count with its usage
+    on stderr and status 2, doing nothing else.
 
     Every executable script of scripts/, checks/, bench/ and .ci/ answers --help and -h with its usage, and refuses
     an unknown option and one operand too few or too many for its check_options call with the usage on stderr,

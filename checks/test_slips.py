@@ -243,8 +243,7 @@ def outcome(future):
 @pytest.mark.slips
 @pytest.mark.parametrize("slip", SLIPS, ids=[slip.stem for slip in SLIPS])
 def test_slip(trials, slip):
-    """Each slip makes the step that its head names fail with the message that its head gives, and that step passes
-    without the slip.
+    """Each slip makes the step that its head names fail with its head's message, where that step passes without it.
 
     Each slip of checks/slips/ makes the step that its head names fail, with a line of output that holds the message
     that its head gives, where the step passes without the slip."""

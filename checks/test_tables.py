@@ -137,8 +137,8 @@ def bytespill_texts():
 
 
 def test_platforms():
-    """README.md's table of platforms names every workflow preset once, in the row of its system and byte order, with
-    bytespill's text; README says which need a newer Debian release.
+    """README.md's table of platforms names each workflow preset once, in the row of its system and byte order, with
+    bytespill's text, and says which need a newer Debian.
 
     README.md's table of platforms names every workflow preset once, under the system that its triple builds for, in
     the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
