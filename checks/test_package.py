@@ -216,9 +216,6 @@ def test_depends():
     """README.md says in one paragraph what the Debian package depends on: what every package needs, then "on ARCH and
     ARCH also" what some add.
 
-    README.md says what the Debian package depends on in one paragraph: what every package needs, then "on ARCH and
-    ARCH also" each set that some add, naming released architectures only.
-
     README.md says in one paragraph, after "what it depends on: ", what the Debian package depends on: what every
     package needs, then, for each set of packages that some add, "on ARCH and ARCH also" and that set, naming only
     released architectures, each in one clause."""
