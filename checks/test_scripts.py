@@ -92,7 +92,9 @@ def test_scripts_answer_help():
 
 
 COMMON = spill.TOP / "scripts/lib/common.bash"
+# REUSE-IgnoreStart (a script's head, not this file's)
 HEAD = "#!/bin/bash\n# SPDX-License-Identifier: MIT\n# Counts the files.\n#   count FOLDER\n"
+# REUSE-IgnoreEnd
 
 
 @pytest.mark.parametrize("body, faults", [

@@ -260,6 +260,7 @@ def test_slip(trials, slip):
     spill.holds(unslipped_verdict(step, outcome(trials["unslipped"]).get(step)))
 
 
+# REUSE-IgnoreStart (the heads of slips, not this file's)
 @pytest.mark.parametrize("name, text, head", [
     ("steps.quick-root", "# SPDX-License-Identifier: MIT\n# SPDX-FileCopyrightText: 2026 The spill developers\n"
      "# Labels pre-commit root.\n# step: steps\n# message: is labelled quick and root\ndiff --git a/x b/x\n",
@@ -280,6 +281,7 @@ def test_slip(trials, slip):
      ("steps", "is labelled quick and root",
       ["steps.quick-root: its head does not say what the slip breaks: say it in the lines before \"# step:\""])),
 ], ids=["good", "old-head", "message-in-the-patch", "says-not-what"])
+# REUSE-IgnoreEnd
 def test_slip_head_counterexamples(name, text, head):
     """A slip's head says what it breaks, then names its step and message."""
     assert slip_head(name, text) == head
