@@ -125,6 +125,32 @@ def pytest_part(command):
     return None
 
 
+# pytest's options that take the next word as their value.
+VALUED = {"-m", "-k", "-p", "-c", "-o", "--build", "--rootdir", "--deselect", "--ignore"}
+
+
+def split_arguments(arguments):
+    """A pytest command line's arguments as (its options, a tuple, and the
+    paths and node ids that it names)."""
+    options, paths, taking = [], [], False
+    for word in arguments:
+        if taking or word.startswith("-"):
+            options.append(word)
+            taking = not taking and word in VALUED
+        else:
+            paths.append(word)
+    return tuple(options), paths
+
+
+def narrowed(tests, paths):
+    """Of TESTS (node ids), those under PATHS, each a folder, a module or a
+    node id; all of them where no path is given."""
+    def under(test, path):
+        path = path.rstrip("/")
+        return test == path or test.startswith((path + "/", path + "::", path + "["))
+    return {test for test in tests if not paths or any(under(test, path) for path in paths)}
+
+
 def collected(command, directory):
     """The node ids that a pytest command line selects, run in DIRECTORY."""
     runner, arguments = pytest_part(command)
@@ -176,10 +202,15 @@ def test_every_test_is_selected_by_a_step(listing):
     module is run by a check that a step runs); conftest.py and helper modules such as spill.py are imported, not
     run."""
     tests = spill.found(collected(["pytest-3", "-m", "", "checks"], spill.TOP), "pytest tests")
-    pytest_steps = [step for step in steps(listing) if pytest_part(step["command"])]
-    with ThreadPoolExecutor(max_workers=max(1, len(pytest_steps))) as pool:
-        selected = dict(zip([step["name"] for step in pytest_steps],
-                            pool.map(lambda step: collected(step["command"], spill.TOP), pytest_steps)))
+    pytest_steps = {step["name"]: pytest_part(step["command"]) for step in steps(listing) if pytest_part(step["command"])}
+    # The steps' options select among the whole suite, each set of them
+    # collected once; a step's paths and node ids then narrow that down.
+    parts = {name: split_arguments(arguments) for name, (runner, arguments) in pytest_steps.items()}
+    runs = {(tuple(runner), options) for (runner, _), (options, _) in zip(pytest_steps.values(), parts.values())}
+    with ThreadPoolExecutor(max_workers=max(1, len(runs))) as pool:
+        among = dict(zip(runs, pool.map(lambda run: collected([*run[0], *run[1], "checks"], spill.TOP), runs)))
+    selected = {name: narrowed(among[tuple(pytest_steps[name][0]), options], paths)
+                for name, (options, paths) in parts.items()}
     # A check that runs pytest on a module by name runs it whole.
     by_checks = {module for check in check_files() for line in uncommented(spill.read(check)).splitlines()
                  if re.search(r"\bpytest", line) for module in re.findall(r"checks/test_\w+\.py", line)}
@@ -198,6 +229,32 @@ def test_every_test_is_selected_by_a_step(listing):
 ], ids=["a-test-deselected", "no-step", "a-step-and-a-check"])
 def test_every_test_is_selected_by_a_step_counterexamples(tests, selected, by_checks, faults):
     assert unselected_tests(tests, selected, by_checks) == faults
+
+
+@pytest.mark.parametrize("arguments, options, paths", [
+    (["-rA", "checks", "-m", "build", "--build", "build/default"], ("-rA", "-m", "build", "--build", "build/default"),
+     ["checks"]),
+    (["-m", "step", "checks/test_builds.py::test_workflow[default]"], ("-m", "step"),
+     ["checks/test_builds.py::test_workflow[default]"]),
+    (["-k", "test_quotes or test_doc_kinds", "checks/test_docs.py"], ("-k", "test_quotes or test_doc_kinds"),
+     ["checks/test_docs.py"]),
+], ids=["marker-and-build", "node-id", "keyword"])
+def test_split_arguments_counterexamples(arguments, options, paths):
+    assert split_arguments(arguments) == (options, paths)
+
+
+TESTS = {"checks/test_a.py::test_x", "checks/test_a.py::test_y[1]", "checks/test_ab.py::test_x"}
+
+
+@pytest.mark.parametrize("paths, tests", [
+    (["checks"], TESTS),
+    ([], TESTS),
+    (["checks/test_a.py"], {"checks/test_a.py::test_x", "checks/test_a.py::test_y[1]"}),
+    (["checks/test_a.py::test_y"], {"checks/test_a.py::test_y[1]"}),
+    (["checks/test_a.py::test_y[1]", "checks/test_ab.py"], {"checks/test_a.py::test_y[1]", "checks/test_ab.py::test_x"}),
+], ids=["folder", "none", "module-not-its-prefix", "test-and-its-cases", "node-id-and-module"])
+def test_narrowed_counterexamples(paths, tests):
+    assert narrowed(TESTS, paths) == tests
 
 
 def listed(*tests):
