@@ -79,7 +79,8 @@ kept_root() { # name, suite, then mmdebstrap's options
 		ln -sfn "${new##*/}" "$chroots_dir/$name.new" && mv -T "$chroots_dir/$name.new" "$chroots_dir/$name"
 	fi
 	kept=$chroots_dir/$(readlink "$chroots_dir/$name")/$name
-	find "$chroots_dir" -maxdepth 1 -name "$name.gen-*" ! -path "${kept%/*}" -exec flock -nx {} rm -rf --one-file-system {} \;
+	# Other roots' folders come and go meanwhile, under locks of their own.
+	find "$chroots_dir" -ignore_readdir_race -maxdepth 1 -name "$name.gen-*" ! -path "${kept%/*}" -exec flock -nx {} rm -rf --one-file-system {} \;
 	exec {hold}<"${kept%/*}"
 	flock -s "$hold"
 	exec {lock}>&-
