@@ -144,10 +144,9 @@ def test_binaries_are_for_the_target(build):
     """Every program of a build is a binary of its target, as its preset's "headers" say, that imports only the
     system's libraries.
 
-    Every program of a build is a binary for the build's target, as its own headers say and as its cross preset's
-    "headers" in CMakePresets.json have them (this machine's programs', for a build for this machine): an ELF
-    program of that class, byte order, machine and ABI; a Windows PE console program of that format that imports
-    only system DLLs; a WASI WebAssembly command that imports only from that module."""
+    An ELF program of the preset's class, byte order, machine and ABI (for a build for this machine, those of this
+    machine's own programs); a Windows PE console program of its format that imports only system DLLs; a WASI
+    WebAssembly command that imports only from WASI."""
     triple = triple_of(build)
     wanted = wanted_headers(triple)
     suffix = ".exe" if triple.endswith("-mingw32") else ".wasm" if triple.endswith("-wasi") else ""

@@ -84,9 +84,8 @@ def build_and_test(folder, *options):
 def test_workflow(preset):
     """Each workflow preset's workflow passes its whole test table, and its binaries are for its target.
 
-    Each workflow preset's workflow, `cmake --workflow --preset PRESET`, configures, builds and passes the whole
-    test table in build/PRESET, and the binaries there are those of the preset's target, as their headers say. A
-    preset whose toolchain only a newer Debian release has is skipped."""
+    It runs `cmake --workflow --preset PRESET` in build/PRESET. A preset whose toolchain only a newer Debian release
+    has is skipped."""
     if WORKFLOWS[preset]:
         pytest.skip(f"{preset}: its toolchain needs Debian {WORKFLOWS[preset]}, and this is Debian {THIS_DEBIAN}")
     step, folder = f"workflow.{preset}", spill.TOP / "build" / preset
@@ -100,8 +99,7 @@ def test_workflow(preset):
 def test_build_personality_rule():
     """tests/personality-rule.cpp compiles.
 
-    tests/personality-rule.cpp, the program that runs a command under the personality(2) rule of Docker's or
-    Podman's default seccomp profile, compiles."""
+    It runs a command under the personality(2) rule of Docker's or Podman's default seccomp profile."""
     PERSONALITY_RULE.parent.mkdir(parents=True, exist_ok=True)
     run("build.personality-rule", "compiling tests/personality-rule.cpp", PERSONALITY_RULE.parent,
         ["c++", "-std=c++20", "-O2", "-o", str(PERSONALITY_RULE), "tests/personality-rule.cpp"])
@@ -112,10 +110,7 @@ def test_build_personality_rule():
 @pytest.mark.parametrize("preset, profile", [pytest.param(preset, profile, id=f"{preset}.{profile}")
                                              for preset in WINDOWS for profile in ("docker", "podman")])
 def test_container(preset, profile):
-    """Each Windows test table passes under the personality(2) rule of Docker's and of Podman's seccomp profile.
-
-    Each Windows preset's test table passes again under the personality(2) rule of Docker's and of Podman's default
-    seccomp profile, as in a container."""
+    """Each Windows test table passes under the personality(2) rule of Docker's and of Podman's seccomp profile."""
     step, folder = f"container.{preset}.{profile}", spill.TOP / "build" / preset
     if not PERSONALITY_RULE.is_file():
         pytest.fail(f"{step}: no {where(PERSONALITY_RULE)}: the step build.personality-rule builds it", pytrace=False)
@@ -137,8 +132,7 @@ def test_plain_build():
 def test_clang_warnings(build_type):
     """Clang compiles the programs without a warning at Debug and RelWithDebInfo.
 
-    Clang compiles the programs without a warning at the build types at which no preset builds with Clang (Debug and
-    RelWithDebInfo)."""
+    These are the build types at which no preset builds with Clang."""
     folder = spill.TOP / "build" / f"clang-{build_type}"
     run(f"clang-warnings.{build_type}", f"the {build_type} build with Clang, warnings as errors", folder,
         build_and_test(folder, "--build-generator", "Ninja", "--build-options", "-DCMAKE_CXX_COMPILER=clang++",
@@ -149,9 +143,7 @@ def test_clang_warnings(build_type):
 
 @pytest.mark.step
 def test_valgrind():
-    """The test table passes under valgrind's memcheck, with no error and no leak.
-
-    The test table passes with every program run under valgrind's memcheck, which finds no error and no leak."""
+    """The test table passes under valgrind's memcheck, with no error and no leak."""
     folder = spill.TOP / "build" / "valgrind"
     output = run("valgrind", "the table under valgrind", folder, build_and_test(
         folder, "--build-generator", "Ninja", "--build-options", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
@@ -189,8 +181,8 @@ def busy_cores():
 def test_stress_tests(build, busy_cores):
     """The test table passes over and over, with every core kept busy.
 
-    The test table passes over and over with twice as many cases at once as there are cores, every core kept busy:
-    each broken-pipe case, whose pipe a slow shell could still hold open, 150 times, every other case 15 times."""
+    Twice as many cases run at once as there are cores: each broken-pipe case, whose pipe a slow shell could still
+    hold open, 150 times, every other case 15 times."""
     jobs = 2 * busy_cores
     for repeats, selection in ((150, ["-R", "broken-pipe"]), (15, [])):
         cases = " ".join(selection) or "the whole table"
@@ -232,8 +224,7 @@ def mounts_left(mounts, at_start):
 def test_nothing_left():
     """Whatever a step of .ci/run starts or mounts ends with it.
 
-    Whatever a step of .ci/run starts or mounts ends with it: after the last step no process of the run is left but
-    the run itself, and no mount that the run made."""
+    After the last step no process of the run is left but the run itself, and no mount that the run made."""
     if os.environ.get("SPILL_RUN_UNCONTAINED"):
         pytest.skip(f"the processes and mounts of a run: {os.environ['SPILL_RUN_UNCONTAINED']}")
     if not os.environ.get("SPILL_RUN_MOUNTS"):

@@ -128,9 +128,7 @@ def test_quotes():
     """Every doc (*.md, man pages, debian/control, docs/) quotes the programs' texts and values as tests/texts gives
     them; README.md, debian/control and the man pages quote the texts.
 
-    Each quote of a program's text (tests/texts) or of a value it shows (0x44800000, 0x1234ABCD, the exponent
-    10001001 either way round or 137, 1024.0) in any doc (*.md, a man page, debian/control, docs/) is exactly as the
-    texts give it; README.md, debian/control and every man page quote the texts."""
+    The values are 0x44800000, 0x1234ABCD, the exponent 10001001 either way round or 137, and 1024.0."""
     texts = parse_texts(spill.read("tests/texts"))
     spill.found(texts, "text in tests/texts")
     spill.holds(quote_faults(tree_docs(), texts))
@@ -494,8 +492,7 @@ def diagnostic_faults(docs, written):
 def test_diagnostic(programs):
     """Each quote of the diagnostic (PROGRAM: write error:) in a doc is what the program writes to a full disk.
 
-    Each quote of the diagnostic (PROGRAM: write error:) in any doc is what the program writes to stderr when its
-    stdout is a full disk, before the system's message or with it; README.md and every man page quote it."""
+    The diagnostic goes to stderr, before the system's message or with it; README.md and every man page quote it."""
     written = {}
     for program in spill.found(spill.bash('printf "%s\\n" "${programs[@]}"'), "program"):
         with open("/dev/full", "wb") as full:

@@ -151,8 +151,7 @@ def differences(have, made, path=figure.FIGURE):
 def test_figure_is_made_from_tests_texts():
     """docs/output.svg is what `python3 checks/figure.py --write` makes from tests/texts.
 
-    docs/output.svg is the figure that checks/figure.py makes from the programs' texts in tests/texts and the layout
-    of IEEE 754 binary32: change the texts, then write it with `python3 checks/figure.py --write`."""
+    The figure follows the programs' texts and the layout of IEEE 754 binary32: change the texts, then write it."""
     have = spill.read(figure.FIGURE)
     spill.found(have.splitlines(), f"line in {figure.FIGURE}")
     spill.holds(differences(have, figure.made()))
@@ -162,8 +161,8 @@ def test_figure_text_is_at_least_14px():
     """Every text of docs/output.svg renders at 14 px or more, scaled by the figure's width, height and viewBox and by
     any transform.
 
-    Every text of docs/output.svg renders at 14 px or more: its font-size, as it inherits it, times the scale of the
-    figure's width and height to its viewBox and of any transform around it."""
+    The font-size is the one a text inherits; the scale is that of the figure's width and height to its viewBox,
+    times any scale() around the text."""
     svg = spill.read(figure.FIGURE)
     spill.holds(small_text(svg))
     spill.found(ET.fromstring(svg).iter(SVG + "text"), f"text in {figure.FIGURE}")
@@ -173,8 +172,7 @@ def test_tests_texts_can_be_drawn():
     """tests/texts gives bitspill one text of 32 bits for both byte orders, and bytespill's little-endian text is its
     big-endian one reversed.
 
-    tests/texts gives bitspill one text for both byte orders, the 32 bits of a normal number, and bytespill groups
-    of two lowercase hex digits, its little-endian ones the big-endian ones reversed, as the figure draws them."""
+    bitspill's text is the 32 bits of a normal number; bytespill's are groups of two lowercase hex digits."""
     texts = spill.found(figure.program_texts(spill.read(figure.TEXTS)).items(), f"text in {figure.TEXTS}")
     spill.holds(figure.texts_faults(dict(texts)))
 
@@ -291,16 +289,13 @@ USAGE = figure.__doc__.rstrip("\n") + "\n"
 def test_figure_py_answers_as_a_script(arguments, status, stdout, stderr):
     """checks/figure.py answers --help, -h and a wrong argument as every script does.
 
-    checks/figure.py answers --help and -h with its usage, and an unknown option or any operand with its usage on
-    stderr and status 2."""
+    An unknown option or any operand gets its usage on stderr and status 2."""
     run = subprocess.run([sys.executable, str(spill.TOP / "checks/figure.py"), *arguments], capture_output=True, text=True)
     assert (run.returncode, run.stdout, run.stderr) == (status, stdout, stderr)
 
 
 def test_figure_py_writes_the_figure(tmp_path):
-    """`python3 checks/figure.py --write` writes docs/output.svg.
-
-    `python3 checks/figure.py --write` writes the figure that tests/texts make into docs/output.svg."""
+    """`python3 checks/figure.py --write` writes docs/output.svg."""
     (tmp_path / "checks").mkdir()
     (tmp_path / "tests").mkdir()
     (tmp_path / "docs").mkdir()

@@ -90,10 +90,7 @@ def guide_faults(guide, rules):
 
 
 def test_the_guide_states_each_rule_word_for_word():
-    """CONTRIBUTING.md states each rule, a test's docstring or a hook's name, word for word, and no other rule.
-
-    CONTRIBUTING.md states each rule, a test's docstring or a hook's name, word for word, and no rule that no test
-    or hook checks."""
+    """CONTRIBUTING.md states each rule, a test's docstring or a hook's name, word for word, and no other rule."""
     modules = {path.split("/")[-1]: spill.read(path) for path in spill.git_files("checks/test_*.py")}
     rules = rules_of_tests(spill.found(modules, "test module") and modules)
     rules |= hook_rules(yaml.safe_load(spill.read(".pre-commit-config.yaml")))

@@ -337,18 +337,15 @@ def test_compile_lines_are_hardened(build, target, wanted, programs):
     """Every object of a program is compiled optimised, with the flags that "Hardening" gives for its target; the last
     flag of each kind counts.
 
-    On Linux every object of a program is compiled optimised, with -D_FORTIFY_SOURCE=2 or 3, -fstack-protector-
-    strong, -fstack-clash-protection and, on x86, -fcf-protection=full (hppa's without stack-clash protection,
-    alpha's and, before GCC 14, hppa's without a stack protector); on WASI with -fstack-protector-strong alone. The
-    last flag of each kind on a compile line counts."""
+    On Linux: -D_FORTIFY_SOURCE=2 or 3, -fstack-protector-strong, -fstack-clash-protection and, on x86,
+    -fcf-protection=full (hppa's without stack-clash protection, alpha's and, before GCC 14, hppa's without a stack
+    protector); on WASI -fstack-protector-strong alone."""
     spill.holds(fault for program in programs for fault in compile_faults(target, program, compile_lines(build, program)))
 
 
 @pytest.mark.build
 def test_link_lines_are_hardened(build, target, wanted, programs):
-    """On Linux every program is linked with -z relro and -z now, the last of each kind counting.
-
-    On Linux every program is linked with -z relro and -z now; the last of each kind on its link line counts."""
+    """On Linux every program is linked with -z relro and -z now, the last of each kind counting."""
     if not wanted.link:
         pytest.skip(f"the policy asks nothing of the link lines of {target}")
     spill.holds(fault for program in programs for fault in link_faults(target, program, link_line(build, program)))
@@ -359,9 +356,7 @@ def test_programs_show_their_hardening(build, target, wanted, programs):
     """On Linux readelf shows every program position-independent, with RELRO, immediate binding, a non-executable stack
     and, from GCC, fortified printf calls.
 
-    On Linux every program is a position-independent executable with a RELRO segment, immediate binding and a non-
-    executable stack, as readelf shows it; a GCC build's calls of the printf family are the fortified ones
-    (__printf_chk and its kin)."""
+    The fortified calls are __printf_chk and its kin."""
     if not wanted.shows:
         pytest.skip(f"the policy asks nothing of the programs of {target}")
     faults = []

@@ -87,9 +87,7 @@ def new_files(tmp_path_factory):
 
 @pytest.mark.parametrize("path, hooks", [(case[0], case[3]) for case in NEW_FILES], ids=[case[0] for case in NEW_FILES])
 def test_a_new_file_goes_to_the_hooks_of_its_kind(new_files, path, hooks):
-    """A new file in a new folder goes to every hook of its kind and to no other.
-
-    A new file, in a new folder, goes to every hook of its kind and to no other."""
+    """A new file in a new folder goes to every hook of its kind and to no other."""
     taken = {hook for hook, paths in new_files.items() if path in paths}
     missing, extra = sorted(hooks - taken), sorted(taken - hooks)
     assert not missing, f"{path}: not taken by {', '.join(missing)}, though of its kind: widen the hook's types or files in .pre-commit-config.yaml"
@@ -97,9 +95,7 @@ def test_a_new_file_goes_to_the_hooks_of_its_kind(new_files, path, hooks):
 
 
 def test_every_file_hook_has_a_case():
-    """Every hook that takes files has a case of its kind.
-
-    Every hook that takes files has a new file of its kind among the cases."""
+    """Every hook that takes files has a case of its kind."""
     covered = set().union(*(case[3] for case in NEW_FILES))
     assert FILE_HOOKS <= covered, f"no case in NEW_FILES of checks/test_hooks.py gives a new file to {', '.join(sorted(FILE_HOOKS - covered))}: add one"
 
@@ -107,16 +103,14 @@ def test_every_file_hook_has_a_case():
 def test_every_file_hook_finds_files_in_the_tree(tmp_path):
     """Every hook that takes files finds some in the tree.
 
-    Every hook that takes files finds some in the tree: a hook that finds nothing checks nothing."""
+    A hook that finds nothing checks nothing."""
     taken = files_taken(TOP, tmp_path)
     idle = sorted(hook for hook in FILE_HOOKS if not taken[hook])
     assert not idle, f".pre-commit-config.yaml: {', '.join(idle)} take no file of the tree: mend their types or files"
 
 
 def test_every_hook_is_local():
-    """Every hook is a local one of an installed tool: nothing is fetched.
-
-    Every hook is a local one of an installed tool: pre-commit fetches nothing."""
+    """Every hook is a local one of an installed tool: nothing is fetched."""
     remote = [repo["repo"] for repo in CONFIG["repos"] if repo["repo"] != "local"]
     assert not remote, f".pre-commit-config.yaml: {', '.join(remote)} would be fetched: use a repo: local hook"
     foreign = sorted(hook["id"] for hook in HOOKS if hook.get("language") != "system")
@@ -143,7 +137,7 @@ BAD_FILES = [
 def test_a_bad_file_fails_its_hook_with_its_message(tmp_path, hook, name, content, message):
     """Each of the project's own hooks fails on a bad file with its message.
 
-    Each of the project's own hooks fails on a bad file of its kind, naming the file, the fault and the fix."""
+    The message names the file, the fault and the fix."""
     path = tmp_path / name
     path.write_text(content)
     run = subprocess.run([str(TOP / "checks" / hook), str(path)], capture_output=True, text=True)

@@ -61,10 +61,7 @@ def changelog_faults(entries, now):
 
 def test_changelog():
     """debian/changelog's versions fall from the top down, each entry names the release that the packages are built
-    for, and none is dated after now.
-
-    debian/changelog's versions fall from the top entry down, every entry names one distribution, the release that
-    the packages are built for, and none is dated after now."""
+    for, and none is dated after now."""
     parsed = subprocess.run(["dpkg-parsechangelog", "-l", "debian/changelog", "--all", "--format", "rfc822"],
                             cwd=spill.TOP, check=True, capture_output=True, text=True).stdout
     entries = []
@@ -216,9 +213,8 @@ def test_depends():
     """README.md says in one paragraph what the Debian package depends on: what every package needs, then "on ARCH and
     ARCH also" what some add.
 
-    README.md says in one paragraph, after "what it depends on: ", what the Debian package depends on: what every
-    package needs, then, for each set of packages that some add, "on ARCH and ARCH also" and that set, naming only
-    released architectures, each in one clause."""
+    The paragraph follows "what it depends on: "; each set that some add is one clause, naming released
+    architectures only."""
     readme = spill.read("README.md")
     lists = readme_lists(readme)
     if len(lists) != 1:
@@ -234,8 +230,7 @@ def test_depends():
 def test_depends_of_the_packages():
     """README.md's Depends are those of each released package (dpkg-deb -f FILE Depends).
 
-    README.md's list of what the Debian package depends on gives the Depends field of each released package (dpkg-
-    deb -f FILE Depends), architecture by architecture."""
+    It reads each package's field, architecture by architecture."""
     debs = spill.bash('while read -r target; do debian_deb "$debian_builds_dir" "$target"; '
                       'done < <(release_targets)')
     fields = {}

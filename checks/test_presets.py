@@ -55,9 +55,7 @@ def test_own_presets():
     """Each configure preset has a build, a test and a workflow preset of its name; the workflow runs exactly those
     three, in order.
 
-    Each configure preset that is not hidden has a build, a test and a workflow preset of its name, and each of
-    those starts from it alone: a workflow preset runs exactly the configure, build and test presets of its own
-    name, in that order."""
+    Hidden configure presets are bases; each build, test and workflow preset starts from its configure preset alone."""
     spill.found(visible(PRESETS, "configure"), "configure preset")
     spill.holds(own_preset_faults(PRESETS))
 
@@ -115,8 +113,7 @@ def compiler_faults(presets):
 def test_toolchain_sets_the_compiler():
     """A configure preset with a toolchain file names no C++ compiler: the toolchain file sets it.
 
-    A configure preset with a toolchain file, its own or one it inherits, names no C++ compiler: the toolchain file
-    sets it."""
+    The toolchain file may be the preset's own or one it inherits."""
     spill.found(visible(PRESETS, "configure"), "configure preset")
     spill.holds(compiler_faults(PRESETS))
 
@@ -180,7 +177,6 @@ def headers_faults(presets):
 def test_headers():
     """Every cross preset gives its binaries' headers ("headers" in its vendor field "spill").
 
-    Every cross preset gives what its binaries' headers say ("headers" in its vendor field "spill"), as
     checks/test_binaries.py reads them."""
     spill.found(cross_presets(PRESETS), "cross preset")
     spill.holds(headers_faults(PRESETS))
@@ -215,8 +211,7 @@ def architecture_faults(architecture_of, released):
 def test_one_preset_per_architecture():
     """At most one Linux cross preset builds for each Debian architecture, and each released architecture has one.
 
-    At most one Linux cross preset builds for each Debian architecture, the one that makes its package and archive,
-    and every released architecture has one."""
+    That preset makes the architecture's package and archive."""
     lines = spill.bash('for p in "${!preset_triple[@]}"; do [[ $p == default ]] || ! is_linux_preset "$p" || '
                        'echo "$p $(debian_arch "$p")"; done')
     architecture_of = dict(line.split() for line in sorted(spill.found(lines, "Linux cross preset")))
@@ -279,8 +274,7 @@ def table_options_faults(presets, options):
 def test_table_options():
     """The test presets run a table with table_options (scripts/lib/common.bash), said once in their hidden base.
 
-    The test presets run a table as table_options (scripts/lib/common.bash) says for every other run of one: their
-    hidden base says it in the fields of a test preset, and no other test preset says anything of it."""
+    table_options is what every other run of a table follows; no other test preset says anything of it."""
     options = spill.found(spill.bash('printf "%s\\n" "${table_options[@]}"'), "option of table_options")
     spill.found(listed(PRESETS, "test"), "test preset")
     spill.holds(table_options_faults(PRESETS, options))
@@ -323,8 +317,8 @@ def package_faults(listing):
 def test_toolchain_packages():
     """Every package that scripts/install-toolchains names is one that apt knows, whatever this machine has installed.
 
-    Every package that scripts/install-toolchains names for a preset, debian or checks is one that apt knows, in the
-    lists of this machine's sources, whatever this machine has installed."""
+    The packages are those of each preset, of debian and of checks; apt's lists are read from this machine's
+    sources."""
     run = subprocess.run([str(spill.TOP / "scripts/install-toolchains"), "--list"], cwd=spill.TOP,
                          capture_output=True, text=True, stdin=subprocess.DEVNULL)
     if run.returncode != 0:

@@ -81,9 +81,9 @@ def test_scripts_answer_help():
     """Every executable script answers --help and -h with its usage, and a wrong option or operand count with its usage
     on stderr and status 2, doing nothing else.
 
-    Every executable script of scripts/, checks/, bench/ and .ci/ answers --help and -h with its usage, and refuses
-    an unknown option and one operand too few or too many for its check_options call with the usage on stderr,
-    status 2 and nothing on stdout; before check_options it only sources its libraries."""
+    The scripts are those of scripts/, checks/, bench/ and .ci/; the wrong counts are one operand too few and one
+    too many for its check_options call, and nothing is on stdout; before check_options it only sources its
+    libraries."""
     scripts = spill.found(entry_points(), "executable scripts")
     # Each script's answers at once: they take seconds one by one.
     with ThreadPoolExecutor(max_workers=len(scripts)) as pool:

@@ -245,8 +245,7 @@ def outcome(future):
 def test_slip(trials, slip):
     """Each slip makes the step that its head names fail with its head's message, where that step passes without it.
 
-    Each slip of checks/slips/ makes the step that its head names fail, with a line of output that holds the message
-    that its head gives, where the step passes without the slip."""
+    The message must be in a line of the step's output."""
     name = slip.stem
     step, message, faults = trials["heads"][name]
     spill.holds(faults)

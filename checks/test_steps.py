@@ -173,8 +173,7 @@ def check_files():
 def test_every_check_is_run(listing):
     """Every check in checks/ is a step's command, a hook's entry, or run by another check.
 
-    Every check in checks/ is the command of a step of checks/CMakeLists.txt, the entry of a hook of .pre-commit-
-    config.yaml, or run by another check."""
+    The steps are those of checks/CMakeLists.txt, the hooks those of .pre-commit-config.yaml."""
     commands = {from_top(word) for step in steps(listing) for word in step["command"]}
     texts = {path: spill.read(path) for path in [*check_files(), ".pre-commit-config.yaml"]}
     spill.holds(unrun_checks(spill.found(check_files(), "checks"), commands, texts))
@@ -198,9 +197,8 @@ def test_every_check_is_run_counterexamples(checks, commands, texts, faults):
 def test_every_test_is_selected_by_a_step(listing):
     """Every test of checks/test_*.py is selected by some step.
 
-    Every test of a pytest module checks/test_*.py is selected by the pytest command line of some step (or its
-    module is run by a check that a step runs); conftest.py and helper modules such as spill.py are imported, not
-    run."""
+    A test is selected by the pytest command line of some step, or its module is run by a check that a step runs;
+    conftest.py and helper modules such as spill.py are imported, not run."""
     tests = spill.found(collected(["pytest-3", "-m", "", "checks"], spill.TOP), "pytest tests")
     pytest_steps = {step["name"]: pytest_part(step["command"]) for step in steps(listing) if pytest_part(step["command"])}
     # The steps' options select among the whole suite, each set of them
@@ -290,8 +288,8 @@ def test_no_quick_step_needs_root_counterexamples(shown, faults):
 def test_every_needed_fixture_is_made(listing):
     """Every fixture that a step NEEDS is one that a step MAKES, but run.
 
-    Every fixture that a step NEEDS is one that a step MAKES, but run, which every step needs and nothing-left
-    cleans up: CTest runs a step whose fixture no step makes as if it needed nothing."""
+    run is the fixture that every step needs and nothing-left cleans up. CTest runs a step whose fixture no step
+    makes as if it needed nothing."""
     spill.found({fixture for step in steps(listing) for fixture in step["needs"]} - {"run"}, "fixtures that steps need")
     spill.holds(unmade_needs(listing))
 

@@ -140,9 +140,8 @@ def test_platforms():
     """README.md's table of platforms names each workflow preset once, in the row of its system and byte order, with
     bytespill's text, and says which need a newer Debian.
 
-    README.md's table of platforms names every workflow preset once, under the system that its triple builds for, in
-    the row of the byte order that its binaries' headers give, with bytespill's text for that order; README says
-    which presets need a newer Debian release, as their "debian" fields do."""
+    The row's system is the one that the preset's triple builds for, its byte order the one that its binaries'
+    headers give; the Debian release is the one that its "debian" field names."""
     presets = json.loads(spill.read("CMakePresets.json"))
     # Each target preset's triple and headers as scripts/lib/presets.bash
     # reads them; default's triple is this machine's, as is the byte order
@@ -240,10 +239,7 @@ def release_number(suite):
 
 
 def test_packages():
-    """README.md's table of packages gives each Debian release's release architectures (scripts/lib/presets.bash).
-
-    README.md's table of packages gives, for each Debian release that packages are built for, its release
-    architectures (release_architectures and newer_architectures in scripts/lib/presets.bash)."""
+    """README.md's table of packages gives each Debian release's release architectures (scripts/lib/presets.bash)."""
     release, newer = spill.bash('release_suite && echo "$newer_suite"')
     released = {release_number(release): spill.bash('printf "%s\\n" "${release_architectures[@]}"'),
                 release_number(newer): spill.bash('printf "%s\\n" "${newer_architectures[@]}"')}
@@ -300,10 +296,7 @@ def byte_order_faults(readme, texts):
 
 
 def test_byte_orders():
-    """README.md's table of byte orders gives each byte order once, with the byte stored first and bytespill's text.
-
-    README.md's table of byte orders gives each byte order once, with the byte that it stores first and bytespill's
-    text for it (tests/texts)."""
+    """README.md's table of byte orders gives each byte order once, with the byte stored first and bytespill's text."""
     spill.holds(byte_order_faults(spill.read("README.md"), bytespill_texts()))
 
 
@@ -390,8 +383,7 @@ def test_fields():
     """README.md's table of bitspill's fields gives each binary32 field once, with its bits, its characters in
     bitspill's text and what they are.
 
-    README.md's table of bitspill's fields gives each field of a binary32 float once, with its bits, the characters
-    of bitspill's text that show them, least significant bit first, and what those characters are (tests/texts)."""
+    The characters show the bits least significant first, as tests/texts gives them."""
     texts = {spill.bash(f"program_text bitspill {order}")[0] for order in ORDERS}
     readme = spill.read("README.md")
     spill.holds(fault for bits in sorted(spill.found(texts, "text of bitspill"))
