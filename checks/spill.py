@@ -32,6 +32,12 @@ def bash(script):
     return done.stdout.splitlines()
 
 
+def array(*names):
+    """The words of the scripts' arrays NAMES (programs, target_presets,
+    release_architectures, ...), one array after another."""
+    return bash('printf "%s\\n"' + "".join(f' "${{{name}[@]}}"' for name in names))
+
+
 def found(items, what):
     """ITEMS, which must not be empty: a rule that finds nothing to check
     fails."""

@@ -150,7 +150,7 @@ def test_binaries_are_for_the_target(build):
     triple = triple_of(build)
     wanted = wanted_headers(triple)
     suffix = ".exe" if triple.endswith("-mingw32") else ".wasm" if triple.endswith("-wasi") else ""
-    programs = spill.found(spill.bash('printf "%s\\n" "${programs[@]}"'), "program in CMakeLists.txt")
+    programs = spill.found(spill.array("programs"), "program in CMakeLists.txt")
     names = sorted(path.name for path in (build / "bin").glob("*"))
     faults = bin_faults(names, programs, suffix)
     for program in programs:

@@ -375,7 +375,7 @@ def bash_runner(folder, path=None, build=None, preset=None):
 
 
 def target_presets():
-    return spill.bash('printf "%s\\n" "${target_presets[@]}"')
+    return spill.array("target_presets")
 
 
 @pytest.fixture(scope="module")
@@ -389,7 +389,7 @@ def programs(build, tmp_path_factory):
         pytest.fail(f"no test table in {build}: build the preset first (cmake --workflow --preset PRESET)",
                     pytrace=False)
     tests = {test["name"]: test["command"] for test in json.loads(listed.stdout)["tests"]}
-    for program in spill.bash('printf "%s\\n" "${programs[@]}"'):
+    for program in spill.array("programs"):
         started = tests.get(f"{program}.to-file", [])[6:]
         if not started or not Path(started[-1]).is_file():
             pytest.fail(f"{build}: its test table starts no {program} (the case {program}.to-file): "
@@ -494,7 +494,7 @@ def test_diagnostic(programs):
 
     The diagnostic goes to stderr, before the system's message or with it; README.md and every man page quote it."""
     written = {}
-    for program in spill.found(spill.bash('printf "%s\\n" "${programs[@]}"'), "program"):
+    for program in spill.found(spill.array("programs"), "program"):
         with open("/dev/full", "wb") as full:
             done = subprocess.run([str(programs / program)], stdin=subprocess.DEVNULL, stdout=full,
                                   stderr=subprocess.PIPE, text=True)

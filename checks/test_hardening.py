@@ -308,7 +308,7 @@ def shown(build):
 @pytest.fixture(scope="module")
 def programs():
     """The programs, as CMakeLists.txt lists them."""
-    return spill.found(spill.bash('printf "%s\\n" "${programs[@]}"'), "program in CMakeLists.txt")
+    return spill.found(spill.array("programs"), "program in CMakeLists.txt")
 
 
 @pytest.fixture(scope="module")

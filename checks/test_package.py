@@ -220,7 +220,7 @@ def test_depends():
     if len(lists) != 1:
         spill.holds(depends_faults(readme, {}))
     common, extra = read_list(lists[0][1])
-    released = spill.bash('printf "%s\\n" "${release_architectures[@]}" "${newer_architectures[@]}"')
+    released = spill.array("release_architectures", "newer_architectures")
     fields = {architecture: ", ".join(common + extra.get(architecture, []))
               for architecture in spill.found(released, "released architecture")}
     spill.holds(depends_faults(readme, fields))

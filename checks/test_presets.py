@@ -215,7 +215,7 @@ def test_one_preset_per_architecture():
     lines = spill.bash('for p in "${!preset_triple[@]}"; do [[ $p == default ]] || ! is_linux_preset "$p" || '
                        'echo "$p $(debian_arch "$p")"; done')
     architecture_of = dict(line.split() for line in sorted(spill.found(lines, "Linux cross preset")))
-    released = spill.bash('printf "%s\\n" "${release_architectures[@]}" "${newer_architectures[@]}"')
+    released = spill.array("release_architectures", "newer_architectures")
     spill.holds(architecture_faults(architecture_of, spill.found(released, "released architecture")))
 
 
@@ -275,7 +275,7 @@ def test_table_options():
     """The test presets run a table with table_options (scripts/lib/common.bash), said once in their hidden base.
 
     table_options is what every other run of a table follows; no other test preset says anything of it."""
-    options = spill.found(spill.bash('printf "%s\\n" "${table_options[@]}"'), "option of table_options")
+    options = spill.found(spill.array("table_options"), "option of table_options")
     spill.found(listed(PRESETS, "test"), "test preset")
     spill.holds(table_options_faults(PRESETS, options))
 

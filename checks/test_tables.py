@@ -241,8 +241,8 @@ def release_number(suite):
 def test_packages():
     """README.md's table of packages gives each Debian release's release architectures (scripts/lib/presets.bash)."""
     release, newer = spill.bash('release_suite && echo "$newer_suite"')
-    released = {release_number(release): spill.bash('printf "%s\\n" "${release_architectures[@]}"'),
-                release_number(newer): spill.bash('printf "%s\\n" "${newer_architectures[@]}"')}
+    released = {release_number(release): spill.array("release_architectures"),
+                release_number(newer): spill.array("newer_architectures")}
     spill.found([architecture for architectures in released.values() for architecture in architectures],
                 "released architecture")
     spill.holds(packages_faults(spill.read("README.md"), released))
